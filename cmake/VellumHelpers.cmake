@@ -1,0 +1,52 @@
+# Shared helpers for the Vellum build.
+
+function(vm_add_subdirectory_if_exists dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Adds every listed subdirectory that has a CMakeLists.txt.
+function(vm_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    vm_add_subdirectory_if_exists(${dir})
+  endforeach()
+endfunction()
+
+# Compile settings every Vellum target shares. Library and platform code build with
+# QT_NO_CAST_FROM_ASCII so that every user-visible text visibly comes from Vm3Const or an
+# explicit QStringLiteral.
+function(vm_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                                               QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+endfunction()
+
+# Refuses QtWidgets in a target that must stay free of windows (engine, controls,
+# expressions, page store). Checked at configure time from the target's link libraries.
+function(vm_forbid_widgets target)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  foreach(lib IN LISTS libs)
+    if(lib MATCHES "Widgets|PrintSupport")
+      message(FATAL_ERROR "${target} must not link ${lib}: only window modules may use QtWidgets")
+    endif()
+  endforeach()
+endfunction()
+
+# vm_add_gtest(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# One executable per topic, registered with CTest as one test (gtest runs its cases).
+function(vm_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELLUM_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELLUM_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,7 @@
+#include "Vm3Const.h"
+
+VmTexts& Vm3Const()
+{
+    static VmTexts texts;
+    return texts;
+}

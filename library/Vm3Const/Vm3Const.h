@@ -1,0 +1,24 @@
+#pragma once
+
+// The one table of replaceable user-visible texts. Every message, paper name, band name, filter
+// name and function description the user can see is a member here, so that an application can
+// translate or reword it before it is used:
+//
+//     Vm3Const().printer.NotReady = QObject::tr("Printer not ready");
+//
+// Each area keeps its texts in a struct of its own below (one per module).
+
+#include <QString>
+
+struct VmCommonTexts {
+    QString ProductName = QStringLiteral("Vellum");
+    QString ProductVersion = QStringLiteral("Vellum 3.0.9");
+    QString CircularLinking = QStringLiteral("Circular linking not allowed");
+};
+
+struct VmTexts {
+    VmCommonTexts common;
+};
+
+// The process-wide table. Change it before reports run; it is not synchronised.
+VmTexts& Vm3Const();

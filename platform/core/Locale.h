@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+
+namespace vp {
+
+enum class MeasurementSystem { Metric, US };
+
+// The locale facts Vellum formats and measures with. One process-wide current value, taken
+// from the system at start; tests set a fixed one so their expectations do not move.
+struct LocaleSettings {
+    MeasurementSystem measurement = MeasurementSystem::Metric;
+    QChar decimalSeparator = QLatin1Char('.');
+    QChar thousandSeparator = QLatin1Char(',');
+    QChar dateSeparator = QLatin1Char('/');
+    QChar timeSeparator = QLatin1Char(':');
+    QString shortDateFormat = QStringLiteral("M/d/yyyy");  // picture letters as FormatDateTime
+    QString longTimeFormat = QStringLiteral("h:nn:ss AMPM");
+    QString timeAMString = QStringLiteral("AM");
+    QString timePMString = QStringLiteral("PM");
+    bool primaryLanguageJapanese = false;
+
+    // Fixed settings for tests: U.S. English.
+    static LocaleSettings UsEnglish();
+    // Read from the system locale (QLocale::system()).
+    static LocaleSettings FromSystem();
+};
+
+// The current settings; set them before any report runs (not synchronised).
+const LocaleSettings& CurrentLocale();
+void SetCurrentLocale(const LocaleSettings& settings);
+
+// Numeric picture formatting: 0, #, ".", ",", E+/E-/e+/e-, quoted text, up to three ";"
+// sections; other characters are copied. Halves round away from zero.
+QString FormatFloat(const QString& picture, long double value);
+// General float format: up to 15 significant digits, no exponent unless needed; zero is "0".
+QString FloatToStr(long double value);
+
+// Date-time pictures: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss am/pm ampm c t,
+// quoted text; an m right after h or hh means minutes.
+QString FormatDateTime(const QString& picture, const QDateTime& value);
+QString DateToStr(const QDate& date);        // short date format
+QString TimeToStr(const QTime& time);        // long time format
+QString DateTimeToStr(const QDateTime& dt);  // short date, then long time unless midnight
+
+QString UpperCase(const QString& text);
+QString LowerCase(const QString& text);
+
+}  // namespace vp

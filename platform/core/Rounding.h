@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cfenv>
+#include <cmath>
+
+namespace vp {
+
+// "Round" throughout Vellum: to the nearest integer, halves to the even neighbour.
+inline long long RoundHalfEven(long double x)
+{
+    return std::llrint(std::nearbyintl(x));
+}
+
+// 32-bit multiply-divide with rounding (half away from zero), as the drawing surface offers it.
+// Returns -1 when the divisor is 0 or the result does not fit in 32 bits.
+inline int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    long long product = (long long)number * numerator;
+    long long half = (denominator < 0 ? -(long long)denominator : denominator) / 2;
+    bool negative = (product < 0) != (denominator < 0);
+    long long absProduct = product < 0 ? -product : product;
+    long long absDen = denominator < 0 ? -(long long)denominator : denominator;
+    long long q = (absProduct + half) / absDen;
+    long long r = negative ? -q : q;
+    if (r > 2147483647LL || r < -2147483648LL)
+        return -1;
+    return int(r);
+}
+
+}  // namespace vp

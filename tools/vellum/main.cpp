@@ -1,0 +1,66 @@
+#include "Command.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Entry {
+    std::string usage;
+    VellumCommand::Run run;
+};
+
+std::map<std::string, Entry>& Registry()
+{
+    static std::map<std::string, Entry> registry;
+    return registry;
+}
+
+int PrintUsage()
+{
+    QTextStream err(stderr);
+    err << "usage: vellum COMMAND [ARGS]\n\ncommands:\n";
+    for (const auto& [name, entry] : Registry())
+        err << "  " << QString::fromStdString(entry.usage) << "\n";
+    return 2;
+}
+
+}  // namespace
+
+VellumCommand::VellumCommand(const char* name, const char* usage, Run run)
+{
+    Registry()[name] = Entry{usage, std::move(run)};
+}
+
+int UsageError(const QString& message)
+{
+    QTextStream(stderr) << "vellum: " << message << "\n";
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    // Fonts and images need a GUI application; without a display the offscreen platform does.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QStringLiteral("--help") || args.first() == QStringLiteral("help"))
+        return PrintUsage();
+    auto it = Registry().find(args.first().toStdString());
+    if (it == Registry().end())
+        return UsageError(QStringLiteral("unknown command '%1'").arg(args.first()));
+    try {
+        return it->second.run(args.mid(1));
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "vellum: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+}
