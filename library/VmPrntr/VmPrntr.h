@@ -218,8 +218,8 @@ struct TVmEmfHeader {
     qint32 DeviceWidthMM = 0, DeviceHeightMM = 0;
 };
 
-// The size of an EMR_HEADER up to and including the image length field.
-inline constexpr int VmEmfHeaderMinimum = 52;
+// The fixed part of an EMR_HEADER record.
+inline constexpr int VmEmfHeaderMinimum = 88;
 
 // Reads the header record of an EMF image; none when the bytes are not one (no header record,
 // no signature, or a length smaller than the header).
