@@ -1,6 +1,7 @@
 #include "VmPrntr.h"
 
 #include "Errors.h"
+#include "Rounding.h"
 #include "Vm3Const.h"
 
 #include <QSaveFile>
@@ -59,6 +60,14 @@ std::optional<TVmEmfHeader> VmReadEmfHeader(const char* data, qint64 size)
     h.DeviceWidthMM = I32(data + 80);
     h.DeviceHeightMM = I32(data + 84);
     return h;
+}
+
+QSize VmEmfPagePixels(const TVmEmfHeader& h)
+{
+    auto px = [](qint64 hundredthsMM) {
+        return int(vp::RoundHalfEven((long double)hundredthsMM * VmPagePixelsPerInch / 2540));
+    };
+    return QSize(px(qint64(h.FrameRight) - h.FrameLeft), px(qint64(h.FrameBottom) - h.FrameTop));
 }
 
 double VmToFileDate(const QDateTime& local)
