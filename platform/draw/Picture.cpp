@@ -21,6 +21,17 @@ Picture Picture::FromBytes(const QByteArray& bytes)
     emf::Reader r(d, n);
     if (r.Has(0, emf::kMinHeaderSize) && r.U32(0) == emf::EMR_HEADER && r.U32(40) == emf::kSignature)
         return Picture(Metafile::LoadFromBytes(bytes));
+    // A BMP file: checked like the bitmaps inside metafiles, so a cut-off file is refused
+    // instead of showing whatever part arrived.
+    if (n >= 18 && d[0] == 'B' && d[1] == 'M') {
+        uint32_t offBits = r.U32(10);
+        if (offBits > 14 && offBits <= n) {
+            QImage image = dib::Decode(d + 14, offBits - 14, d + offBits, n - offBits);
+            if (!image.isNull())
+                return Picture(image);
+        }
+        throw EGraphicError(QStringLiteral("damaged BMP picture"));
+    }
     // A DIB as the clipboard and resources hold it: BITMAPINFO followed by the bits.
     uint32_t headerSize = r.Has(0, 4) ? r.U32(0) : 0;
     if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
