@@ -8,6 +8,8 @@
 //
 // Each area keeps its texts in a struct of its own below (one per module).
 
+#include "VmExprTexts.h"
+
 #include <QString>
 
 struct VmCommonTexts {
@@ -18,6 +20,7 @@ struct VmCommonTexts {
 
 struct VmTexts {
     VmCommonTexts common;
+    VmExprTexts expr;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.
