@@ -8,6 +8,7 @@
 //
 // Each area keeps its texts in a struct of its own below (one per module).
 
+#include "VmPrinterTexts.h"
 #include "VmExprTexts.h"
 
 #include <QString>
@@ -20,6 +21,7 @@ struct VmCommonTexts {
 
 struct VmTexts {
     VmCommonTexts common;
+    VmPrinterTexts printer;
     VmExprTexts expr;
 };
 

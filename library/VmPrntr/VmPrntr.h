@@ -1,0 +1,305 @@
+#pragma once
+
+// Output and page store: paper sizes and bins, the page stream, the page coder, and the page
+// list that a prepared-report file is made of.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QFile;
+class QIODevice;
+class QTemporaryFile;
+
+// ---------------------------------------------------------------------------------------------
+// Paper sizes and bins
+// ---------------------------------------------------------------------------------------------
+
+namespace VmPaper {
+Q_NAMESPACE
+
+// The order is the stored ordinal: never reorder.
+enum class TVmPaperSize {
+    Default,
+    Letter,
+    LetterSmall,
+    Tabloid,
+    Ledger,
+    Legal,
+    Statement,
+    Executive,
+    A3,
+    A4,
+    A4Small,
+    A5,
+    B4,
+    B5,
+    Folio,
+    Quarto,
+    vm10X14,
+    vm11X17,
+    Note,
+    Env9,
+    Env10,
+    Env11,
+    Env12,
+    Env14,
+    CSheet,
+    DSheet,
+    ESheet,
+    Custom,
+};
+Q_ENUM_NS(TVmPaperSize)
+
+// Paper sources, in stored order. Several share a device code; reading a code back gives the
+// first of them.
+enum class TVmBin {
+    First,
+    Upper,
+    Lower,
+    Middle,
+    Manual,
+    Envelope,
+    EnvManual,
+    Auto,
+    Tractor,
+    SmallFormat,
+    LargeFormat,
+    LargeCapacity,
+    Cassette,
+    Last,
+};
+Q_ENUM_NS(TVmBin)
+
+}  // namespace VmPaper
+
+using VmPaper::TVmBin;
+using VmPaper::TVmPaperSize;
+
+inline constexpr int VmPaperSizeCount = int(TVmPaperSize::Custom) + 1;
+inline constexpr int VmBinCount = int(TVmBin::Last) + 1;
+
+// Portrait width and length of a sheet in millimetres.
+struct TVmPaperDimensions {
+    long double Width;
+    long double Length;
+};
+
+// Dimensions of `Letter` to `ESheet`; `Default` and `Custom` have none (the printer or the
+// user gives them).
+std::optional<TVmPaperDimensions> VmPaperDimensions(TVmPaperSize size);
+// The platform's standard paper number (256 for a user-defined size).
+int VmPaperCode(TVmPaperSize size);
+// The first size in table order with that paper number.
+std::optional<TVmPaperSize> VmPaperSizeFromCode(int code);
+int VmBinCode(TVmBin bin);
+// The first bin in table order with that code (1 reads as `First`, 14 as `Cassette`).
+std::optional<TVmBin> VmBinFromCode(int code);
+// The display name from the text table.
+QString VmPaperDisplayName(TVmPaperSize size);
+
+// ---------------------------------------------------------------------------------------------
+// Page stream
+// ---------------------------------------------------------------------------------------------
+
+enum class TVmSeekOrigin { Beginning, Current, End };
+
+// The byte stream pages are written to. It starts in memory and moves, once, to a private
+// temporary file when it grows past its threshold; the file goes with the stream. A stream
+// opened on a saved file reads that file and never deletes it. Every operation holds the
+// stream's re-entrant lock, so a reader on another thread never sees a half-moved stream.
+// File failures raise vp::EFileError.
+class TVmStream {
+public:
+    explicit TVmStream(qint64 spillThreshold);
+    ~TVmStream();
+    TVmStream(const TVmStream&) = delete;
+    TVmStream& operator=(const TVmStream&) = delete;
+
+    // Opens a saved file for reading; other readers and writers may keep it open too.
+    static std::unique_ptr<TVmStream> OpenStored(const QString& fileName);
+
+    // Returns the bytes read, fewer at the end of the stream.
+    qint64 Read(char* data, qint64 count);
+    // Writes all `count` bytes at the position or raises; a position past the end is filled
+    // with zeros first.
+    void Write(const char* data, qint64 count);
+    // Returns the new position; a position before the start raises.
+    qint64 Seek(qint64 offset, TVmSeekOrigin origin = TVmSeekOrigin::Beginning);
+    qint64 Position() const;
+    qint64 Size() const;
+
+    // Copies the whole content, from offset 0, in blocks of 10240 bytes; raises when the
+    // destination takes fewer bytes than it was given. Leaves the position at the end.
+    void CopyAllTo(QIODevice& destination);
+
+    bool InMemory() const;
+    qint64 SpillThreshold() const { return m_spillThreshold; }
+    // Name of the spill file; empty while in memory and for a stored file.
+    QString TemporaryFileName() const;
+
+    std::recursive_mutex& Lock() const { return m_lock; }
+
+private:
+    TVmStream() = default;
+    void Spill();
+    QIODevice& File() const;
+
+    mutable std::recursive_mutex m_lock;
+    QByteArray m_memory;
+    qint64 m_memoryPos = 0;
+    std::unique_ptr<QTemporaryFile> m_tempFile;
+    std::unique_ptr<QFile> m_storedFile;
+    bool m_inMemory = true;
+    qint64 m_spillThreshold = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Page coder
+// ---------------------------------------------------------------------------------------------
+
+// Adaptive prefix code for single bytes over a semi-splaying tree: a byte that comes often moves
+// towards the root and gets a shorter code. Bits go least significant first; the last, partial
+// byte is written by Finish (or the destructor). Every page is coded with a fresh tree.
+class TVmCompress {
+public:
+    // Encoder appending to `output`.
+    explicit TVmCompress(QByteArray* output);
+    // Decoder pulling code bytes from `input`, which returns the next byte or -1 at the end.
+    explicit TVmCompress(std::function<int()> input);
+    ~TVmCompress();
+    TVmCompress(const TVmCompress&) = delete;
+    TVmCompress& operator=(const TVmCompress&) = delete;
+
+    void EncodeByte(uint8_t value);
+    // Raises vp::EFileError when the code runs out before a whole byte is decoded.
+    uint8_t DecodeByte();
+    // Encoder: writes the partial last byte, if any. Called by the destructor too.
+    void Finish();
+
+    static QByteArray Encode(const QByteArray& plain);
+    // Raises vp::EFileError when `coded` holds fewer than `count` bytes' worth of code.
+    static QByteArray Decode(const QByteArray& coded, qint64 count);
+
+private:
+    void ResetTree();
+    void SplayLeaf(int value);
+
+    uint8_t m_bitIndex = 0;
+    bool m_encode = true;
+    uint16_t m_inputByte = 0;
+    uint16_t m_outputByte = 0;
+    uint16_t m_left[256];
+    uint16_t m_right[256];
+    uint8_t m_parent[513];
+    QByteArray* m_output = nullptr;
+    std::function<int()> m_input;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Page list
+// ---------------------------------------------------------------------------------------------
+
+// What an EMF page image says about itself in its header record.
+struct TVmEmfHeader {
+    quint32 Bytes = 0;       // length of the whole image
+    quint32 Records = 0;
+    qint32 BoundsLeft = 0, BoundsTop = 0, BoundsRight = 0, BoundsBottom = 0;  // device pixels
+    qint32 FrameLeft = 0, FrameTop = 0, FrameRight = 0, FrameBottom = 0;      // 0.01 mm
+    qint32 DeviceWidth = 0, DeviceHeight = 0;                                 // pixels
+    qint32 DeviceWidthMM = 0, DeviceHeightMM = 0;
+};
+
+// The size of an EMR_HEADER up to and including the image length field.
+inline constexpr int VmEmfHeaderMinimum = 52;
+
+// Reads the header record of an EMF image; none when the bytes are not one (no header record,
+// no signature, or a length smaller than the header).
+std::optional<TVmEmfHeader> VmReadEmfHeader(const char* data, qint64 size);
+
+// Header of a prepared-report file, as read.
+struct TVmPageListHeader {
+    qint16 FormatVersion = 3;
+    qint16 LibraryVersion = 309;
+    qint32 PageCount = 0;
+    double Created = 0;  // days since 30 December 1899, local time
+    bool Compressed = false;
+    int HeaderSize = 128;  // 124 for the older layout
+};
+
+// The pages of a report: a header and a chain of page records in one TVmStream, each page an
+// EMF image, plain or coded. Pages can be fetched, in any order, from another thread while
+// later pages are still being added. A prepared-report file is a copy of the stream.
+//
+// Damaged streams raise vp::EFileError with the text's DamagedFile message; nothing read from a
+// file is trusted before it has been checked against the stream.
+class TVmPageList {
+public:
+    static constexpr int HeaderSize = 128;
+    static constexpr int OldHeaderSize = 124;
+    static constexpr int ProbeOffset = 173;
+
+    TVmPageList();
+    ~TVmPageList();
+    TVmPageList(const TVmPageList&) = delete;
+    TVmPageList& operator=(const TVmPageList&) = delete;
+
+    // Takes the stream pages are written to (the device does this before the first page).
+    void SetStream(std::unique_ptr<TVmStream> stream);
+    // Drops the stream and its pages.
+    void ReleaseStream();
+    TVmStream* Stream() const { return m_stream.get(); }
+
+    bool Compression() const { return m_compression; }
+    void SetCompression(bool compression) { m_compression = compression; }
+    int StoredCount() const { return m_storedCount.load(); }
+    // Forgets the pages; the stream is left alone.
+    void Reset() { m_storedCount = 0; }
+
+    // Appends one page (an EMF image); the first page also writes the header.
+    void AddPage(const QByteArray& emf);
+    // A copy of page n (1-based); none when n is outside 1..StoredCount.
+    std::optional<QByteArray> FetchPage(int n);
+    // Rewrites the header with the final page count.
+    void CompleteList();
+
+    // Opens a saved file as the stream and reads its header, after checking that the chain
+    // holds the pages the header counts.
+    void OpenFile(const QString& fileName);
+    // Writes the stream to `fileName` through a temporary file that replaces it at the end, so
+    // saving over the file being read loses nothing.
+    void CopyToFile(const QString& fileName);
+
+    // The header as read from an opened file or as last written.
+    TVmPageListHeader Header() const { return m_header; }
+    // The header size of the stream: 124 for the older layout, else 128.
+    int DetectHeaderSize();
+
+private:
+    void WriteHeader();
+    void ReadHeader();
+    void CheckChain();
+    void SeekToPage(int n);
+    qint32 ReadInt32();
+    void WriteInt32(qint32 value);
+    [[noreturn]] void Damaged(const QString& what) const;
+
+    mutable std::recursive_mutex m_lock;
+    std::unique_ptr<TVmStream> m_stream;
+    std::atomic<int> m_storedCount{0};
+    std::atomic<bool> m_compression{false};
+    int m_headerSize = HeaderSize;
+    TVmPageListHeader m_header;
+};
+
+// Days since 30 December 1899 with the fraction of the day, as the file header stores times.
+double VmToFileDate(const QDateTime& local);
+QDateTime VmFromFileDate(double days);
