@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -340,11 +341,8 @@ void TVmEvFormatNumericFunction::ComputeResult(const TVmEvArgs& args, TVmEvResul
         WrongArguments(result, QStringLiteral("FORMATNUMERIC"));
         return;
     }
-    QString picture = args.At(0).Text();
-    double value = AsDouble(args.At(1));
-    try {
-        result.SetString(picture.isEmpty() ? vp::FloatToStr(value) : vp::FormatFloat(picture, value));
-    } catch (const std::exception&) {
+    if (std::optional<QString> text = vp::TryFormatFloat(args.At(0).Text(), AsDouble(args.At(1))))
+        result.SetString(*text);
+    else
         result.SetError(ExprTexts().InvalidFormat);
-    }
 }
