@@ -106,7 +106,8 @@ QVariant ParseIsoValue(const QString& text, FieldKind kind)
             return QVariant();
     }
     // A zone suffix (PostgreSQL timestamptz) is dropped: reports show the stored wall time.
-    return QDateTime(d, t);
+    // UTC marks it as a wall time no zone rule may shift, and spares a time-zone lookup per value.
+    return QDateTime(d, t, Qt::UTC);
 }
 
 }  // namespace vp

@@ -96,16 +96,29 @@ void SqlDataSet::DoClose()
 
 bool SqlDataSet::FetchOne()
 {
+    // Reuse the row that falls out of the window: no allocation per record once walking.
     std::vector<QVariant> row;
-    if (!m_statement->Fetch(row)) {
+    if (m_window.size() >= kWindow)
+        row = std::move(m_window.front());
+    bool fetched = false;
+    try {
+        fetched = m_statement->Fetch(row);
+    } catch (...) {
+        if (m_window.size() >= kWindow)
+            m_window.front() = std::move(row);
+        throw;
+    }
+    if (!fetched) {
+        if (m_window.size() >= kWindow)
+            m_window.front() = std::move(row);
         m_exhausted = true;
         return false;
     }
-    m_window.push_back(std::move(row));
-    while (m_window.size() > kWindow) {
+    if (m_window.size() >= kWindow) {
         m_window.pop_front();
         ++m_windowStart;
     }
+    m_window.push_back(std::move(row));
     return true;
 }
 
