@@ -13,11 +13,6 @@ namespace {
 // Collected output goes to the stream in pieces of about this size, and at least once a page.
 constexpr qsizetype kFlushSize = 64 * 1024;
 
-quint64 CellKey(int line, int column)
-{
-    return (quint64(quint32(line)) << 32) | quint32(column);
-}
-
 }  // namespace
 
 TVmAbstractExportFilter::TVmAbstractExportFilter(const QString& fileName)
@@ -61,8 +56,7 @@ void TVmAbstractExportFilter::BeginExport(int pageWidth, int pageLength,
                                           const vp::FontSpec& font)
 {
     CreateStream(TargetFile());
-    m_entries.clear();
-    m_cells.clear();
+    ClearPage();
     m_baseFont = font;
     m_cellWidth = font.size * 254.0L / 72.0L;
     m_lineHeight = m_cellWidth;
@@ -81,26 +75,30 @@ void TVmAbstractExportFilter::PlaceText(long double x, long double y, const vp::
     m_entries.push_back(TTextEntry{text, x, y, alignment, font});
 }
 
-void TVmAbstractExportFilter::OpenPage()
+void TVmAbstractExportFilter::ClearPage()
 {
     m_entries.clear();
     m_cells.clear();
+    m_cellsOfLine.clear();
+}
+
+void TVmAbstractExportFilter::OpenPage()
+{
+    ClearPage();
     m_pageProcessed = false;
 }
 
 void TVmAbstractExportFilter::ClosePage()
 {
     ProcessPage();
-    m_entries.clear();
-    m_cells.clear();
+    ClearPage();
     FlushOutput();
 }
 
 void TVmAbstractExportFilter::EndExport()
 {
     // The texts of a page that was never closed (a cancelled run) are dropped.
-    m_entries.clear();
-    m_cells.clear();
+    ClearPage();
     FlushOutput();
     CloseStream();
     TVmExportFilter::EndExport();
@@ -111,14 +109,33 @@ void TVmAbstractExportFilter::ProcessPage()
     m_pageProcessed = true;
     NumberColumns();
     NumberLines();
-    m_cells.clear();
-    m_cells.reserve(m_entries.size());
+    IndexCells();
+    StorePage();
+}
+
+void TVmAbstractExportFilter::IndexCells()
+{
+    // Entries are bucketed by line in arrival order, then each line is sorted by column; the
+    // stable sort keeps the first arrival first within a cell.
+    m_cellsOfLine.assign(size_t(m_lineTotal) + 2, 0);
+    for (const TTextEntry& entry : m_entries)
+        if (entry.Line > 0 && entry.Column > 0)
+            ++m_cellsOfLine[size_t(entry.Line) + 1];
+    for (size_t line = 1; line < m_cellsOfLine.size(); ++line)
+        m_cellsOfLine[line] += m_cellsOfLine[line - 1];
+    m_cells.assign(size_t(m_cellsOfLine.back()), 0);
+    std::vector<int> fill(m_cellsOfLine.begin(), m_cellsOfLine.end() - 1);
     for (int i = 0; i < int(m_entries.size()); ++i) {
         const TTextEntry& entry = m_entries[size_t(i)];
         if (entry.Line > 0 && entry.Column > 0)
-            m_cells.try_emplace(CellKey(entry.Line, entry.Column), i);
+            m_cells[size_t(fill[size_t(entry.Line)]++)] = i;
     }
-    StorePage();
+    const auto byColumn = [this](int a, int b) {
+        return m_entries[size_t(a)].Column < m_entries[size_t(b)].Column;
+    };
+    for (size_t line = 1; line + 1 < m_cellsOfLine.size(); ++line)
+        std::stable_sort(m_cells.begin() + m_cellsOfLine[line],
+                         m_cells.begin() + m_cellsOfLine[line + 1], byColumn);
 }
 
 void TVmAbstractExportFilter::StorePage() {}
@@ -151,10 +168,16 @@ void TVmAbstractExportFilter::NumberLines()
 
 TVmAbstractExportFilter::Cell TVmAbstractExportFilter::CellAt(int line, int column) const
 {
-    const auto it = m_cells.find(CellKey(line, column));
-    if (it == m_cells.end())
+    if (line < 1 || size_t(line) + 1 >= m_cellsOfLine.size())
         return {};
-    const TTextEntry& entry = m_entries[size_t(it->second)];
+    const auto first = m_cells.begin() + m_cellsOfLine[size_t(line)];
+    const auto last = m_cells.begin() + m_cellsOfLine[size_t(line) + 1];
+    const auto it = std::lower_bound(first, last, column, [this](int entry, int value) {
+        return m_entries[size_t(entry)].Column < value;
+    });
+    if (it == last || m_entries[size_t(*it)].Column != column)
+        return {};
+    const TTextEntry& entry = m_entries[size_t(*it)];
     return {entry.Text, &entry.Font};
 }
 

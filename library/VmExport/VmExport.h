@@ -155,9 +155,14 @@ protected:
 private:
     void NumberColumns();
     void NumberLines();
+    void IndexCells();
+    void ClearPage();
 
     std::vector<TTextEntry> m_entries;
-    std::unordered_map<quint64, int> m_cells;  // (line, column) -> first entry there
+    // The processed page's entries on lines and in columns, ordered by line, column and arrival;
+    // the entries of line n start at m_cellsOfLine[n].
+    std::vector<int> m_cells;
+    std::vector<int> m_cellsOfLine;
     std::unique_ptr<QFile> m_file;
     QIODevice* m_output = nullptr;
     QByteArray m_pending;
