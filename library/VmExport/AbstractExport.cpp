@@ -55,6 +55,8 @@ void TVmAbstractExportFilter::CloseStream()
 void TVmAbstractExportFilter::BeginExport(int pageWidth, int pageLength,
                                           const vp::FontSpec& font)
 {
+    // Whatever a failed earlier run left unwritten does not belong to this file.
+    m_pending.clear();
     CreateStream(TargetFile());
     ClearPage();
     m_baseFont = font;

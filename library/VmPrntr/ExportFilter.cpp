@@ -69,6 +69,8 @@ std::unique_ptr<TVmExportFilter> TVmExportFilterLibraryEntry::CreateFilter(
 
 void TVmExportFilterLibrary::AddFilter(TVmExportFilterClass filterClass)
 {
+    if (!filterClass)
+        return;
     // The name and extension are the instance's: a class may word them differently from its base.
     auto probe = filterClass(QString());
     m_entries.emplace_back(filterClass, probe->FilterName(), probe->FilterExtension());
@@ -76,6 +78,8 @@ void TVmExportFilterLibrary::AddFilter(TVmExportFilterClass filterClass)
 
 void TVmExportFilterLibrary::RemoveFilter(TVmExportFilterClass filterClass)
 {
+    if (!filterClass)
+        return;
     const QString name = filterClass(QString())->FilterName();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->FilterName() == name) {

@@ -1,5 +1,6 @@
 #include "VmExport.h"
 
+#include <QMetaEnum>
 #include <QStringList>
 #include <QVariant>
 
@@ -47,6 +48,15 @@ TEST(ExportFilterBase, DefaultsAndActiveState)
     EXPECT_TRUE(filter.ExportActive());
     filter.EndExport();
     EXPECT_FALSE(filter.ExportActive());
+}
+
+// Controls store their alignment by name ("Alignment = taRightJustify"), in this order.
+TEST(ExportFilterBase, AlignmentKeepsItsStoredNamesAndOrder)
+{
+    const QMetaEnum alignment = QMetaEnum::fromType<TAlignment>();
+    EXPECT_STREQ(alignment.valueToKey(0), "taLeftJustify");
+    EXPECT_STREQ(alignment.valueToKey(1), "taRightJustify");
+    EXPECT_STREQ(alignment.valueToKey(2), "taCenter");
 }
 
 TEST(ExportFilterBase, RegisteredNamesExtensionsAndPageModes)
