@@ -8,6 +8,7 @@
 //
 // Each area keeps its texts in a struct of its own below (one per module).
 
+#include "VmExportTexts.h"
 #include "VmPrinterTexts.h"
 #include "VmExprTexts.h"
 
@@ -23,6 +24,7 @@ struct VmTexts {
     VmCommonTexts common;
     VmPrinterTexts printer;
     VmExprTexts expr;
+    VmExportTexts export_;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.
