@@ -351,10 +351,11 @@ void MetafileCanvas::ExtTextOut(int x, int y, const QString& text, const QRect* 
         w.I32(L(clip->left() + clip->width()));
         w.I32(L(clip->top() + clip->height()));
     } else {
-        w.I32(L(cell.left()));
-        w.I32(L(cell.top()));
-        w.I32(L(cell.right()));
-        w.I32(L(cell.bottom()));
+        // No rectangle, as the platform records it (a viewer may otherwise fill it).
+        w.I32(0);
+        w.I32(0);
+        w.I32(-1);
+        w.I32(-1);
     }
     w.U32(offString + stringBytes);
     for (QChar c : text)
