@@ -763,13 +763,14 @@ private:
             m_painter.setClipRect(rect.normalized(), Qt::IntersectClip);
         }
         QTransform textTransform = QTransform().rotate(angle) * QTransform::fromTranslate(origin.x(), origin.y()) * m_base;
-        if (Finite(textTransform)) {
+        if (Finite(textTransform) && GlyphsFit(textTransform, tm.PixelSize())) {
             m_painter.setTransform(textTransform);
             if (m_s.bkMode == BKMODE_OPAQUE && !(options & ETO_OPAQUE))
                 m_painter.fillRect(QRectF(x0, baseline - tm.Ascent(), total, tm.Height()), m_s.bkColor);
             m_painter.setPen(m_s.textColor);
             TextMetrics::Decoration d{f.underline, f.strikeOut,
-                                      !glyphs && ((align & TA_RTLREADING_) || (options & ETO_RTLREADING))};
+                                      !glyphs && ((align & TA_RTLREADING_) || (options & ETO_RTLREADING)),
+                                      !GlyphBitmapsFit(textTransform, tm.PixelSize())};
             if (glyphs)
                 tm.DrawGlyphs(m_painter, QPointF(x0, baseline), *glyphs, advances, d);
             else
@@ -778,6 +779,24 @@ private:
         if (clipped)
             m_painter.restore();
         Q_UNUSED(r);
+    }
+
+    // The font engine renders glyphs as bitmaps under the painter's transform; keep them to
+    // sizes and shapes it can render (hostile frames and transforms can stretch one axis
+    // without bound while the area stays plausible).
+    static bool GlyphsFit(const QTransform& t, double em)
+    {
+        double nx = std::hypot(t.m11(), t.m12()), ny = std::hypot(t.m21(), t.m22());
+        double big = std::max(nx, ny) * em;
+        return big <= 20000 && std::abs(t.determinant()) * em * em >= 0.01;
+    }
+    // Glyph bitmaps only where the transform is close to a plain scale; elsewhere outlines.
+    static bool GlyphBitmapsFit(const QTransform& t, double em)
+    {
+        double nx = std::hypot(t.m11(), t.m12()), ny = std::hypot(t.m21(), t.m22());
+        double big = std::max(nx, ny) * em;
+        double det = std::abs(t.determinant()) * em * em;
+        return big <= 4096 && big * big <= 4 * det;
     }
 
     void ExtTextOut(uint32_t type, const Reader& r)
