@@ -196,6 +196,36 @@ TEST(EmfReplay, OtherViewersAcceptOurPages)
     EXPECT_TRUE(content.contains(QStringLiteral("<ellipse")));
 }
 
+TEST(EmfReplay, LibreOfficeOpensOurPages)
+{
+    // LibreOffice is large and not part of the bootstrap; the check runs where it is installed.
+    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (libreoffice-draw-nogui) is not installed; cannot check the EMF with it";
+    QTemporaryDir dir;
+    QString emf = dir.filePath(QStringLiteral("page.emf"));
+    QFile f(emf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    RecordEverything().SaveToDevice(f);
+    f.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(soffice, {QStringLiteral("--headless"),
+                      QStringLiteral("-env:UserInstallation=file://%1/profile").arg(dir.path()),
+                      QStringLiteral("--convert-to"), QStringLiteral("png"), emf});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    QImage png(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(png.isNull()) << p.readAllStandardError().toStdString();
+    // Something of the page was drawn: the teal clip fill appears somewhere.
+    bool teal = false;
+    for (int y = 0; y < png.height() && !teal; ++y)
+        for (int x = 0; x < png.width() && !teal; ++x) {
+            QColor c = png.pixelColor(x, y);
+            teal = c.red() < 40 && std::abs(c.green() - 150) < 30 && std::abs(c.blue() - 150) < 30;
+        }
+    EXPECT_TRUE(teal);
+}
+
 TEST(EmfReplay, MetafilePictureInsideARecordedPage)
 {
     Metafile inner(40, 40);
