@@ -941,7 +941,7 @@ private:
         }
         case EMR_ROUNDRECT: {
             QPainterPath p;
-            p.addRoundedRect(Box(r, 8), std::abs(r.I32(24)) / 2.0, std::abs(r.I32(28)) / 2.0);
+            p.addRoundedRect(Box(r, 8), std::abs(double(r.I32(24))) / 2, std::abs(double(r.I32(28))) / 2);
             Shape(p, true, true);
             break;
         }

@@ -51,7 +51,7 @@ MetafileCanvas::MetafileCanvas(Metafile& metafile, int referenceDpi)
     TextMetrics::InstallSubstitutions();
     int w = std::max(1, metafile.Width()), h = std::max(1, metafile.Height());
     Simple(EMR_SETMAPMODE, {int32_t(MM_ANISOTROPIC)});
-    Simple(EMR_SETWINDOWEXTEX, {w * kUnitsPerPixel, h * kUnitsPerPixel});
+    Simple(EMR_SETWINDOWEXTEX, {L(w), L(h)});
     Simple(EMR_SETVIEWPORTEXTEX, {w, h});
 }
 
