@@ -198,7 +198,10 @@ TEST(EmfReplay, OtherViewersAcceptOurPages)
 
 TEST(EmfReplay, LibreOfficeOpensOurPages)
 {
-    // LibreOffice is large and not part of the bootstrap; the check runs where it is installed.
+    // LibreOffice is large, slow to start and not part of the bootstrap: the check runs on
+    // request (VELLUM_LIBREOFFICE_CHECK=1) where it is installed.
+    if (qEnvironmentVariableIntValue("VELLUM_LIBREOFFICE_CHECK") != 1)
+        GTEST_SKIP() << "set VELLUM_LIBREOFFICE_CHECK=1 to check the EMF with LibreOffice";
     QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         GTEST_SKIP() << "LibreOffice (libreoffice-draw-nogui) is not installed; cannot check the EMF with it";
