@@ -704,12 +704,11 @@ private:
         if (!(sx > 0) || !(sy > 0))
             return;
         const FontObj& f = m_s.font;
-        TextMetrics probe(f.face, f.weight ? f.weight : 400, f.italic, 1000);
         double em = 0;
         if (f.height < 0)
             em = -double(f.height) * sy;
-        else if (f.height > 0)
-            em = f.height * sy * 1000 / probe.Height();
+        else if (f.height > 0)  // a cell height: ascent plus descent
+            em = f.height * sy / TextMetrics(f.face, f.weight ? f.weight : 400, f.italic, 1).Height();
         else
             em = 12;  // the platform's default height in device pixels
         double emTarget = em * m_refScale;

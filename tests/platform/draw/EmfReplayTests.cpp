@@ -4,6 +4,7 @@
 #include "Metafile.h"
 #include "MetafileCanvas.h"
 #include "PageRender.h"
+#include "NullCanvas.h"
 #include "PainterCanvas.h"
 #include "Picture.h"
 #include "TextMetrics.h"
