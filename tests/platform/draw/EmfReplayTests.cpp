@@ -68,9 +68,13 @@ TEST(EmfReplay, MatchesDirectDrawing)
         double different = DifferentFraction(direct, replayed, 64);
         EXPECT_LE(different, c.allowed);
         RecordProperty(std::string(c.name) + "_different", std::to_string(different));
-        if (different > c.allowed) {
-            direct.save(QStringLiteral("/tmp/vellum-direct-%1.png").arg(c.dpi));
-            replayed.save(QStringLiteral("/tmp/vellum-replayed-%1.png").arg(c.dpi));
+        // VELLUM_DRAW_DUMP_DIR keeps both images for a look; a failure keeps them in /tmp.
+        QString dump = qEnvironmentVariable("VELLUM_DRAW_DUMP_DIR");
+        if (dump.isEmpty() && different > c.allowed)
+            dump = QStringLiteral("/tmp");
+        if (!dump.isEmpty()) {
+            direct.save(QStringLiteral("%1/vellum-direct-%2.png").arg(dump).arg(c.dpi));
+            replayed.save(QStringLiteral("%1/vellum-replayed-%2.png").arg(dump).arg(c.dpi));
         }
         // Picture colours survive the DIB round trip.
         double s = c.dpi / 96;
