@@ -8,6 +8,7 @@
 //
 // Each area keeps its texts in a struct of its own below (one per module).
 
+#include "VmEngineTexts.h"
 #include "VmPrinterTexts.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct VmCommonTexts {
 struct VmTexts {
     VmCommonTexts common;
     VmPrinterTexts printer;
+    VmEngineTexts engine;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.
