@@ -124,3 +124,17 @@ QString VmPaperDisplayName(TVmPaperSize size)
     }
     return QString();
 }
+
+std::optional<TVmDetectedPaper> VmDetectPaper(long double widthMM, long double lengthMM)
+{
+    auto near = [](long double a, long double b) { return a - b <= 1.0L && b - a <= 1.0L; };
+    std::optional<TVmDetectedPaper> found;
+    for (int i = int(TVmPaperSize::Letter); i <= int(TVmPaperSize::ESheet); ++i) {
+        const PaperRow& row = kPapers[size_t(i)];
+        if (near(row.width, widthMM) && near(row.length, lengthMM))
+            found = TVmDetectedPaper{TVmPaperSize(i), QPageLayout::Portrait};
+        if (near(row.width, lengthMM) && near(row.length, widthMM))
+            found = TVmDetectedPaper{TVmPaperSize(i), QPageLayout::Landscape};
+    }
+    return found;
+}

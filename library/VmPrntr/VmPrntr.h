@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPageLayout>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -105,6 +107,16 @@ int VmBinCode(TVmBin bin);
 std::optional<TVmBin> VmBinFromCode(int code);
 // The display name from the text table.
 QString VmPaperDisplayName(TVmPaperSize size);
+
+struct TVmDetectedPaper {
+    TVmPaperSize PaperSize;
+    QPageLayout::Orientation Orientation;
+};
+
+// The table size of a page measured in millimetres: a size matches within 1 mm, upright or
+// turned, and of several matches the last in table order wins (a Letter page reads as `Note`,
+// an A4 page as `A4Small`). None when no size matches.
+std::optional<TVmDetectedPaper> VmDetectPaper(long double widthMM, long double lengthMM);
 
 // ---------------------------------------------------------------------------------------------
 // Page stream
@@ -218,12 +230,18 @@ struct TVmEmfHeader {
     qint32 DeviceWidthMM = 0, DeviceHeightMM = 0;
 };
 
-// The size of an EMR_HEADER up to and including the image length field.
-inline constexpr int VmEmfHeaderMinimum = 52;
+// The fixed part of an EMR_HEADER record.
+inline constexpr int VmEmfHeaderMinimum = 88;
 
 // Reads the header record of an EMF image; none when the bytes are not one (no header record,
 // no signature, or a length smaller than the header).
 std::optional<TVmEmfHeader> VmReadEmfHeader(const char* data, qint64 size);
+
+// Pages are recorded at 96 pixels per inch whatever the screen, so files are portable.
+inline constexpr int VmPagePixelsPerInch = 96;
+
+// Width and height of a page image in pixels at 96 per inch, from its frame (0.01 mm).
+QSize VmEmfPagePixels(const TVmEmfHeader& header);
 
 // Header of a prepared-report file, as read.
 struct TVmPageListHeader {

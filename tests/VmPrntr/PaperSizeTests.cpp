@@ -106,3 +106,36 @@ TEST(PaperSizes, EnumerationNamesForStoredDesigns)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaperSizes, DetectsThePaperOfAPageByItsMillimetres)
+{
+    auto mm = [](int px) { return px * 25.4L / 96; };
+    const struct {
+        const char* name;
+        int widthPx, heightPx;
+        std::optional<TVmPaperSize> size;
+        QPageLayout::Orientation orientation;
+    } cases[] = {
+        {"A4 portrait", 794, 1123, TVmPaperSize::A4Small, QPageLayout::Portrait},
+        {"A4 landscape", 1123, 794, TVmPaperSize::A4Small, QPageLayout::Landscape},
+        {"Letter matches Note last", 816, 1056, TVmPaperSize::Note, QPageLayout::Portrait},
+        {"A3", 1123, 1587, TVmPaperSize::A3, QPageLayout::Portrait},
+        {"A5 landscape", 794, 559, TVmPaperSize::A5, QPageLayout::Landscape},
+        // Ledger is Tabloid turned, and 11X17 comes last of the three.
+        {"Ledger", 1632, 1056, TVmPaperSize::vm11X17, QPageLayout::Landscape},
+        {"unknown", 500, 500, std::nullopt, QPageLayout::Portrait},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = VmDetectPaper(mm(c.widthPx), mm(c.heightPx));
+        ASSERT_EQ(d.has_value(), c.size.has_value());
+        if (d) {
+            EXPECT_EQ(d->PaperSize, *c.size);
+            EXPECT_EQ(d->Orientation, c.orientation);
+        }
+    }
+}
+
+}  // namespace

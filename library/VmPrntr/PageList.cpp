@@ -1,0 +1,404 @@
+#include "VmPrntr.h"
+
+#include "Errors.h"
+#include "Rounding.h"
+#include "Vm3Const.h"
+
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr quint32 kEmrHeader = 1;
+constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
+constexpr qint64 kRecordOverhead = 12;          // page number, next, start
+constexpr qint64 kDecodeChunk = 65536;
+
+quint32 U32(const char* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+
+qint32 I32(const char* p)
+{
+    return qFromLittleEndian<qint32>(p);
+}
+
+void PutI32(char* p, qint32 v)
+{
+    qToLittleEndian(v, p);
+}
+
+}  // namespace
+
+std::optional<TVmEmfHeader> VmReadEmfHeader(const char* data, qint64 size)
+{
+    if (size < VmEmfHeaderMinimum)
+        return std::nullopt;
+    quint32 recordSize = U32(data + 4);
+    if (U32(data) != kEmrHeader || U32(data + 40) != kEmfSignature || recordSize < quint32(VmEmfHeaderMinimum))
+        return std::nullopt;
+    TVmEmfHeader h;
+    h.Bytes = U32(data + 48);
+    if (h.Bytes < recordSize)
+        return std::nullopt;
+    h.Records = U32(data + 52);
+    h.BoundsLeft = I32(data + 8);
+    h.BoundsTop = I32(data + 12);
+    h.BoundsRight = I32(data + 16);
+    h.BoundsBottom = I32(data + 20);
+    h.FrameLeft = I32(data + 24);
+    h.FrameTop = I32(data + 28);
+    h.FrameRight = I32(data + 32);
+    h.FrameBottom = I32(data + 36);
+    h.DeviceWidth = I32(data + 72);
+    h.DeviceHeight = I32(data + 76);
+    h.DeviceWidthMM = I32(data + 80);
+    h.DeviceHeightMM = I32(data + 84);
+    return h;
+}
+
+QSize VmEmfPagePixels(const TVmEmfHeader& h)
+{
+    auto px = [](qint64 hundredthsMM) {
+        return int(vp::RoundHalfEven((long double)hundredthsMM * VmPagePixelsPerInch / 2540));
+    };
+    return QSize(px(qint64(h.FrameRight) - h.FrameLeft), px(qint64(h.FrameBottom) - h.FrameTop));
+}
+
+double VmToFileDate(const QDateTime& local)
+{
+    static const QDate epoch(1899, 12, 30);
+    return double(epoch.daysTo(local.date())) + local.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QDateTime VmFromFileDate(double days)
+{
+    // Beyond the years any file can mean; keeps the conversion from overflowing.
+    if (!std::isfinite(days) || days < -657434 || days > 2958466)
+        return QDateTime();
+    double whole = std::floor(days);
+    QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
+    int msecs = int(std::lround((days - whole) * 86400000.0));
+    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
+}
+
+TVmPageList::TVmPageList() = default;
+TVmPageList::~TVmPageList() = default;
+
+void TVmPageList::SetStream(std::unique_ptr<TVmStream> stream)
+{
+    std::lock_guard guard(m_lock);
+    m_stream = std::move(stream);
+    m_headerSize = HeaderSize;
+}
+
+void TVmPageList::ReleaseStream()
+{
+    std::lock_guard guard(m_lock);
+    m_stream.reset();
+    m_storedCount = 0;
+}
+
+void TVmPageList::Damaged(const QString& what) const
+{
+    throw vp::EFileError(Vm3Const().printer.DamagedFile.arg(what));
+}
+
+qint32 TVmPageList::ReadInt32()
+{
+    char buf[4];
+    if (m_stream->Read(buf, 4) != 4)
+        Damaged(QStringLiteral("unexpected end of the page data"));
+    return I32(buf);
+}
+
+void TVmPageList::WriteInt32(qint32 value)
+{
+    char buf[4];
+    PutI32(buf, value);
+    m_stream->Write(buf, 4);
+}
+
+void TVmPageList::WriteHeader()
+{
+    char header[HeaderSize] = {};
+    qToLittleEndian<qint16>(3, header);
+    qToLittleEndian<qint16>(309, header + 2);
+    PutI32(header + 8, m_storedCount.load());
+    double created = VmToFileDate(QDateTime::currentDateTime());
+    qToLittleEndian(created, header + 16);
+    header[25] = m_compression ? 1 : 0;
+    m_stream->Seek(0);
+    m_stream->Write(header, HeaderSize);
+    m_header = TVmPageListHeader{3, 309, m_storedCount.load(), created, m_compression, HeaderSize};
+    m_headerSize = HeaderSize;
+}
+
+// A page image carries " EMF" at byte 40, so right behind the older, 4 bytes shorter header
+// (and the record's two fields) the letters "EMF" and a zero byte stand at offset 173.
+int TVmPageList::DetectHeaderSize()
+{
+    std::lock_guard guard(m_lock);
+    qint64 saved = m_stream->Position();
+    char probe[4] = {};
+    bool old = false;
+    if (m_stream->Size() >= ProbeOffset + 4) {
+        m_stream->Seek(ProbeOffset);
+        old = m_stream->Read(probe, 4) == 4 && std::memcmp(probe, "EMF\0", 4) == 0;
+    }
+    m_stream->Seek(saved);
+    return old ? OldHeaderSize : HeaderSize;
+}
+
+void TVmPageList::ReadHeader()
+{
+    m_headerSize = DetectHeaderSize();
+    char raw[HeaderSize] = {};
+    m_stream->Seek(0);
+    if (m_stream->Read(raw, m_headerSize) != m_headerSize)
+        Damaged(QStringLiteral("the file is too short for its header"));
+    TVmPageListHeader h;
+    h.HeaderSize = m_headerSize;
+    h.FormatVersion = qFromLittleEndian<qint16>(raw);
+    h.LibraryVersion = qFromLittleEndian<qint16>(raw + 2);
+    h.PageCount = I32(raw + 8);
+    bool old = m_headerSize == OldHeaderSize;
+    h.Created = qFromLittleEndian<double>(raw + (old ? 12 : 16));
+    h.Compressed = raw[old ? 21 : 25] != 0;
+    if (h.PageCount < 0)
+        Damaged(QStringLiteral("negative page count %1").arg(h.PageCount));
+    m_header = h;
+    m_storedCount = h.PageCount;
+    m_compression = h.Compressed;
+}
+
+// Follows the chain over every page the header counts, so that nothing later trusts an offset
+// the file has not shown to be consistent: each record starts where the previous one said,
+// carries its own number, ends inside the file and points back to its start.
+void TVmPageList::CheckChain()
+{
+    const qint64 size = m_stream->Size();
+    const int count = m_storedCount;
+    if (count > 0 && (size - m_headerSize) / kRecordOverhead < count)
+        Damaged(QStringLiteral("the header counts %1 pages, more than the file can hold").arg(count));
+    qint64 pos = m_headerSize;
+    for (int i = 1; i <= count; ++i) {
+        if (pos + kRecordOverhead > size)
+            Damaged(QStringLiteral("page %1 of %2 is missing").arg(i).arg(count));
+        m_stream->Seek(pos);
+        qint32 number = ReadInt32();
+        qint64 next = ReadInt32();
+        if (number != i)
+            Damaged(QStringLiteral("record %1 is numbered %2").arg(i).arg(number));
+        if (next < pos + kRecordOverhead || next > size)
+            Damaged(QStringLiteral("page %1 points outside the file").arg(i));
+        m_stream->Seek(next - 4);
+        if (ReadInt32() != pos)
+            Damaged(QStringLiteral("page %1 does not end where it says").arg(i));
+        pos = next;
+    }
+    m_stream->Seek(m_headerSize);
+}
+
+void TVmPageList::AddPage(const QByteArray& emf)
+{
+    auto header = VmReadEmfHeader(emf.constData(), emf.size());
+    if (!header || header->Bytes != quint32(emf.size()))
+        throw vp::EGraphicError(QStringLiteral("A page must be a whole EMF image"));
+    QByteArray payload;
+    if (m_compression) {
+        payload.resize(4);
+        PutI32(payload.data(), qint32(emf.size()));
+        TVmCompress coder(&payload);
+        for (char c : emf)
+            coder.EncodeByte(uint8_t(c));
+    }
+    const QByteArray& body = m_compression ? payload : emf;
+
+    std::lock_guard guard(m_lock);
+    if (!m_stream)
+        throw vp::EFileError(QStringLiteral("The page list has no stream"));
+    // Raised before the record is written: a fetch that sees the new count waits on the lock
+    // until the record is complete.
+    const int number = ++m_storedCount;
+    try {
+        if (number == 1)
+            WriteHeader();
+        const qint64 start = m_stream->Seek(0, TVmSeekOrigin::End);
+        const qint64 next = start + kRecordOverhead + body.size();
+        if (next > std::numeric_limits<qint32>::max())
+            throw vp::EFileError(QStringLiteral("The page store is full (2 GB)"));
+        // The record is assembled first and written in one piece; its bytes are those of the
+        // placeholder-and-patch sequence.
+        QByteArray record(8, Qt::Uninitialized);
+        PutI32(record.data(), number);
+        PutI32(record.data() + 4, qint32(next));
+        record.append(body);
+        char tail[4];
+        PutI32(tail, qint32(start));
+        record.append(tail, 4);
+        m_stream->Write(record.constData(), record.size());
+    } catch (...) {
+        m_storedCount = number - 1;
+        throw;
+    }
+}
+
+void TVmPageList::SeekToPage(int n)
+{
+    const qint64 size = m_stream->Size();
+    const int count = m_storedCount;
+    qint64 pos;
+    if (n == 1) {
+        pos = m_headerSize;
+    } else if (n == count || m_stream->Position() >= size) {
+        m_stream->Seek(size - 4);
+        pos = ReadInt32();
+    } else {
+        pos = m_stream->Position();
+    }
+    // Forward steps follow "next", backward steps the trailing start of the record before;
+    // each must move the right way and a walk cannot take more steps than there are pages.
+    for (int steps = 0;; ++steps) {
+        if (pos < m_headerSize || pos + kRecordOverhead > size || steps > count + 1)
+            Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(n));
+        m_stream->Seek(pos);
+        const qint32 k = ReadInt32();
+        if (k == n)
+            break;
+        if (k < n) {
+            const qint64 next = ReadInt32();
+            if (next < pos + kRecordOverhead)
+                Damaged(QStringLiteral("the chain of pages is broken after page %1").arg(k));
+            pos = next;
+        } else {
+            if (pos - 4 < m_headerSize)
+                Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(k));
+            m_stream->Seek(pos - 4);
+            const qint64 previous = ReadInt32();
+            if (previous >= pos)
+                Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(k));
+            pos = previous;
+        }
+    }
+    m_stream->Seek(pos);
+}
+
+std::optional<QByteArray> TVmPageList::FetchPage(int n)
+{
+    if (n < 1 || n > m_storedCount)
+        return std::nullopt;
+    std::lock_guard guard(m_lock);
+    if (!m_stream || n > m_storedCount)
+        return std::nullopt;
+    SeekToPage(n);
+    const qint64 size = m_stream->Size();
+    const qint64 start = m_stream->Position();
+    ReadInt32();
+    const qint64 next = ReadInt32();
+    if (next < start + kRecordOverhead || next > size)
+        Damaged(QStringLiteral("page %1 points outside the file").arg(n));
+    const qint64 payloadStart = start + 8;
+    const qint64 payloadEnd = next - 4;
+
+    QByteArray emf;
+    if (m_compression) {
+        if (payloadEnd - payloadStart < 4)
+            Damaged(QStringLiteral("page %1 is too short").arg(n));
+        const qint64 length = ReadInt32();
+        const qint64 codeStart = payloadStart + 4;
+        // Every byte takes at least one bit of code, which bounds what a length may claim.
+        if (length < VmEmfHeaderMinimum || length > (payloadEnd - codeStart) * 8)
+            Damaged(QStringLiteral("page %1 claims %2 bytes").arg(n).arg(length));
+        QByteArray chunk;
+        qint64 chunkAt = 0;
+        qint64 consumed = 0;
+        auto input = [&]() -> int {
+            if (chunkAt == chunk.size()) {
+                qint64 want = std::min(kDecodeChunk, payloadEnd - codeStart - consumed);
+                if (want <= 0)
+                    return -1;
+                chunk.resize(want);
+                if (m_stream->Read(chunk.data(), want) != want)
+                    return -1;
+                chunkAt = 0;
+            }
+            ++consumed;
+            return uint8_t(chunk[chunkAt++]);
+        };
+        emf.resize(length);
+        try {
+            TVmCompress coder(input);
+            for (qint64 i = 0; i < length; ++i)
+                emf[i] = char(coder.DecodeByte());
+        } catch (const vp::EFileError&) {
+            Damaged(QStringLiteral("the code of page %1 ends too early").arg(n));
+        }
+        if (codeStart + consumed != payloadEnd)
+            Damaged(QStringLiteral("the code of page %1 does not fill its record").arg(n));
+    } else {
+        const qint64 length = payloadEnd - payloadStart;
+        if (length < VmEmfHeaderMinimum)
+            Damaged(QStringLiteral("page %1 is too short").arg(n));
+        emf.resize(length);
+        if (m_stream->Read(emf.data(), length) != length)
+            Damaged(QStringLiteral("unexpected end of the page data"));
+    }
+    auto header = VmReadEmfHeader(emf.constData(), emf.size());
+    if (!header || header->Bytes != quint32(emf.size()))
+        Damaged(QStringLiteral("page %1 is not an EMF image of its record's length").arg(n));
+    m_stream->Seek(payloadEnd);
+    if (ReadInt32() != start)
+        Damaged(QStringLiteral("page %1 does not end where it says").arg(n));
+    return emf;
+}
+
+void TVmPageList::CompleteList()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_stream)
+        return;
+    WriteHeader();
+}
+
+void TVmPageList::OpenFile(const QString& fileName)
+{
+    std::lock_guard guard(m_lock);
+    std::unique_ptr<TVmStream> opened = TVmStream::OpenStored(fileName);
+    // Keep the current pages until the new file has proved readable.
+    std::unique_ptr<TVmStream> previous = std::move(m_stream);
+    const int previousCount = m_storedCount;
+    const bool previousCompression = m_compression;
+    const int previousHeaderSize = m_headerSize;
+    const TVmPageListHeader previousHeader = m_header;
+    m_stream = std::move(opened);
+    try {
+        ReadHeader();
+        CheckChain();
+    } catch (...) {
+        m_stream = std::move(previous);
+        m_storedCount = previousCount;
+        m_compression = previousCompression;
+        m_headerSize = previousHeaderSize;
+        m_header = previousHeader;
+        throw;
+    }
+}
+
+void TVmPageList::CopyToFile(const QString& fileName)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_stream)
+        throw vp::EFileError(QStringLiteral("There are no pages to save"));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw vp::EFileError(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+    m_stream->CopyAllTo(file);
+    if (!file.commit())
+        throw vp::EFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+}

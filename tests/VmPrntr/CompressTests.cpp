@@ -1,0 +1,79 @@
+#include "VmPrntr.h"
+
+#include "Errors.h"
+#include "TestEmf.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}
+
+TEST(Compress, KnownVectors)
+{
+    const struct {
+        const char* name;
+        QByteArray plain;
+        QByteArray coded;
+    } cases[] = {
+        {"zero", Bytes({0}), Bytes({128})},
+        {"255 has a nine-bit code", Bytes({255}), Bytes({0, 0})},
+        {"abc", QByteArrayLiteral("abc"), Bytes({70, 61, 1})},
+        {"empty", QByteArray(), QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TVmCompress::Encode(c.plain), c.coded);
+        EXPECT_EQ(TVmCompress::Decode(c.coded, c.plain.size()), c.plain);
+    }
+}
+
+TEST(Compress, RoundTripsRandomAndPageData)
+{
+    std::mt19937 rng(12345);
+    std::vector<QByteArray> inputs;
+    for (int size : {1, 2, 7, 255, 4096, 100000}) {
+        QByteArray b(size, Qt::Uninitialized);
+        for (char& c : b)
+            c = char(rng());
+        inputs.push_back(b);
+    }
+    QByteArray all;
+    for (int v = 0; v < 256; ++v)
+        all.append(QByteArray(3, char(v)));
+    inputs.push_back(all);
+    inputs.push_back(QByteArray(5000, char(255)));
+    inputs.push_back(vmtest::PageEmf(7, 30000));
+    for (const QByteArray& in : inputs) {
+        QByteArray coded = TVmCompress::Encode(in);
+        ASSERT_EQ(TVmCompress::Decode(coded, in.size()), in) << "size " << in.size();
+    }
+}
+
+TEST(Compress, RepeatedBytesGetShorterCodes)
+{
+    // The leaf moves towards the root: 1000 equal bytes take far less than 1000 bytes, and more
+    // of them cost less per byte.
+    qsizetype small = TVmCompress::Encode(QByteArray(100, 'x')).size();
+    qsizetype large = TVmCompress::Encode(QByteArray(1000, 'x')).size();
+    EXPECT_LT(large, 200);
+    EXPECT_LT(double(large) / 1000, double(small) / 100);
+    EXPECT_LT(TVmCompress::Encode(vmtest::PageEmf(3, 20000)).size(), 20000 * 8 / 10);
+}
+
+TEST(Compress, DecodingPastTheCodeRaises)
+{
+    QByteArray coded = TVmCompress::Encode(QByteArrayLiteral("hello, world"));
+    EXPECT_THROW(TVmCompress::Decode(coded, 1000), vp::EFileError);
+    EXPECT_THROW(TVmCompress::Decode(QByteArray(), 1), vp::EFileError);
+}
+
+}  // namespace

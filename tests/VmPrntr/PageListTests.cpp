@@ -1,0 +1,361 @@
+#include "VmPrntr.h"
+
+#include "Errors.h"
+#include "TestEmf.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace {
+
+using vmtest::PageEmf;
+
+void Put16(QByteArray& b, int at, qint16 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+void Put32(QByteArray& b, int at, qint32 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+qint32 Get32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+
+// Writes a prepared-report file byte by byte from the format, independently of TVmPageList.
+QByteArray BuildFile(int headerSize, const std::vector<QByteArray>& pages, bool compressed, int headerCount = -1)
+{
+    QByteArray file(headerSize, '\0');
+    bool old = headerSize == 124;
+    Put16(file, 0, 3);
+    Put16(file, 2, 309);
+    Put32(file, 8, headerCount < 0 ? int(pages.size()) : headerCount);
+    double date = 46000.5;
+    qToLittleEndian(date, file.data() + (old ? 12 : 16));
+    file[old ? 21 : 25] = compressed ? 1 : 0;
+    int number = 0;
+    for (const QByteArray& page : pages) {
+        qint32 start = qint32(file.size());
+        QByteArray payload = page;
+        if (compressed) {
+            payload = QByteArray(4, '\0');
+            Put32(payload, 0, qint32(page.size()));
+            payload += TVmCompress::Encode(page);
+        }
+        QByteArray record(8, '\0');
+        Put32(record, 0, ++number);
+        Put32(record, 4, start + 12 + qint32(payload.size()));
+        record += payload;
+        record += QByteArray(4, '\0');
+        Put32(record, record.size() - 4, start);
+        file += record;
+    }
+    return file;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+class PageListTest : public ::testing::TestWithParam<bool> {
+protected:
+    bool Compressed() const { return GetParam(); }
+
+    // A list on a fresh stream; threshold 0 puts the stream on disk at once.
+    void Fill(TVmPageList& list, int pages, qint64 threshold = 100000, int approxBytes = 2000)
+    {
+        list.SetStream(std::make_unique<TVmStream>(threshold));
+        list.SetCompression(Compressed());
+        for (int i = 1; i <= pages; ++i)
+            list.AddPage(PageEmf(i, approxBytes));
+    }
+
+    QTemporaryDir m_dir;
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_P(PageListTest, FetchesPagesInAnyOrder)
+{
+    TVmPageList list;
+    Fill(list, 5);
+    EXPECT_EQ(list.StoredCount(), 5);
+    // 1, 3, 2 walks forward then back; the rest mixes the fast paths and both walks.
+    for (int n : {1, 3, 2, 5, 4, 4, 1, 5, 2, 3, 3}) {
+        auto page = list.FetchPage(n);
+        ASSERT_TRUE(page) << n;
+        EXPECT_EQ(*page, PageEmf(n, 2000)) << n;
+    }
+    EXPECT_FALSE(list.FetchPage(6));
+    EXPECT_FALSE(list.FetchPage(0));
+    EXPECT_FALSE(list.FetchPage(-1));
+}
+
+TEST_P(PageListTest, StreamMatchesTheFileFormat)
+{
+    TVmPageList list;
+    Fill(list, 3);
+    list.CompleteList();
+    list.CopyToFile(Path("a.vmp"));
+    QByteArray written = ReadFile(Path("a.vmp"));
+    QByteArray expected = BuildFile(128, {PageEmf(1, 2000), PageEmf(2, 2000), PageEmf(3, 2000)}, Compressed());
+    ASSERT_EQ(written.size(), expected.size());
+    // All but the creation date.
+    EXPECT_EQ(written.left(16), expected.left(16));
+    EXPECT_EQ(written.mid(24), expected.mid(24));
+    QDateTime created = VmFromFileDate(qFromLittleEndian<double>(written.constData() + 16));
+    EXPECT_LE(qAbs(created.secsTo(QDateTime::currentDateTime())), 60);
+}
+
+TEST_P(PageListTest, FetchesFromAnotherThreadWhilePagesAreAdded)
+{
+    TVmPageList list;
+    list.SetStream(std::make_unique<TVmStream>(100000));  // spills part-way through
+    list.SetCompression(Compressed());
+    constexpr int kPages = 150;
+    std::atomic<bool> done{false};
+    std::atomic<int> fetched{0};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        std::mt19937 rng(7);
+        while (!done || fetched < 300) {
+            int count = list.StoredCount();
+            if (count == 0)
+                continue;
+            int n = int(rng() % unsigned(count)) + 1;
+            auto page = list.FetchPage(n);
+            if (!page || *page != PageEmf(n, 1500))
+                ++wrong;
+            ++fetched;
+            // A preview fetches when told; give the writer its turn at the lock.
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 1; i <= kPages; ++i)
+        list.AddPage(PageEmf(i, 1500));
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(list.Stream()->InMemory());
+    for (int n = kPages; n >= 1; n -= 7)
+        EXPECT_EQ(list.FetchPage(n), PageEmf(n, 1500));
+}
+
+TEST_P(PageListTest, SavedFileReopens)
+{
+    TVmPageList list;
+    Fill(list, 4, 0);
+    list.CompleteList();
+    list.CopyToFile(Path("saved.vmp"));
+    QString temp = list.Stream()->TemporaryFileName();
+    EXPECT_TRUE(QFile::exists(temp));
+    list.ReleaseStream();
+    EXPECT_FALSE(QFile::exists(temp));
+
+    TVmPageList loaded;
+    loaded.OpenFile(Path("saved.vmp"));
+    EXPECT_EQ(loaded.StoredCount(), 4);
+    EXPECT_EQ(loaded.Compression(), Compressed());
+    EXPECT_EQ(loaded.Header().FormatVersion, 3);
+    EXPECT_EQ(loaded.Header().LibraryVersion, 309);
+    for (int n : {4, 1, 3, 2})
+        EXPECT_EQ(loaded.FetchPage(n), PageEmf(n, 2000));
+
+    // Saving over the file that is open loses nothing.
+    loaded.CopyToFile(Path("saved.vmp"));
+    for (int n : {2, 4})
+        EXPECT_EQ(loaded.FetchPage(n), PageEmf(n, 2000));
+    TVmPageList again;
+    again.OpenFile(Path("saved.vmp"));
+    EXPECT_EQ(again.FetchPage(3), PageEmf(3, 2000));
+    EXPECT_TRUE(QFile::exists(Path("saved.vmp")));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, PageListTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Compressed" : "Plain"; });
+
+class PageFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir m_dir;
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(PageFileTest, EmptyDocumentIsAHeaderOnly)
+{
+    TVmPageList list;
+    list.SetStream(std::make_unique<TVmStream>(100000));
+    list.CompleteList();
+    list.CopyToFile(Path("empty.vmp"));
+    QByteArray bytes = ReadFile(Path("empty.vmp"));
+    ASSERT_EQ(bytes.size(), 128);
+    EXPECT_EQ(Get32(bytes, 8), 0);
+    TVmPageList loaded;
+    loaded.OpenFile(Path("empty.vmp"));
+    EXPECT_EQ(loaded.StoredCount(), 0);
+    EXPECT_FALSE(loaded.FetchPage(1));
+}
+
+TEST_F(PageFileTest, ReadsTheOlderHeader)
+{
+    std::vector<QByteArray> pages = {PageEmf(1, 900), PageEmf(2, 900), PageEmf(3, 900)};
+    QByteArray bytes = BuildFile(124, pages, false);
+    ASSERT_EQ(bytes.mid(173, 4), QByteArray("EMF\0", 4));
+    WriteFile(Path("old.vmp"), bytes);
+    TVmPageList list;
+    list.OpenFile(Path("old.vmp"));
+    EXPECT_EQ(list.DetectHeaderSize(), 124);
+    EXPECT_EQ(list.Header().HeaderSize, 124);
+    EXPECT_EQ(list.StoredCount(), 3);
+    EXPECT_FALSE(list.Compression());
+    EXPECT_DOUBLE_EQ(list.Header().Created, 46000.5);
+    for (int n : {2, 1, 3})
+        EXPECT_EQ(list.FetchPage(n), pages[size_t(n - 1)]);
+}
+
+TEST_F(PageFileTest, HeaderCountsMayBeLowerThanTheChain)
+{
+    // A file whose header kept an earlier count shows the pages it counts.
+    std::vector<QByteArray> pages = {PageEmf(1), PageEmf(2), PageEmf(3)};
+    WriteFile(Path("low.vmp"), BuildFile(128, pages, true, 1));
+    TVmPageList list;
+    list.OpenFile(Path("low.vmp"));
+    EXPECT_EQ(list.StoredCount(), 1);
+    EXPECT_EQ(list.FetchPage(1), pages[0]);
+    EXPECT_FALSE(list.FetchPage(2));
+}
+
+TEST_F(PageFileTest, TruncatedFilesAreRejected)
+{
+    for (bool compressed : {false, true}) {
+        QByteArray whole = BuildFile(128, {PageEmf(1), PageEmf(2), PageEmf(3)}, compressed);
+        for (int length = 0; length < whole.size(); ++length) {
+            WriteFile(Path("cut.vmp"), whole.left(length));
+            TVmPageList list;
+            EXPECT_THROW(list.OpenFile(Path("cut.vmp")), vp::EFileError) << "length " << length;
+        }
+    }
+}
+
+TEST_F(PageFileTest, DamagedFieldsRaiseClearErrors)
+{
+    const QByteArray good = BuildFile(128, {PageEmf(1), PageEmf(2), PageEmf(3)}, false);
+    const QByteArray goodCoded = BuildFile(128, {PageEmf(1), PageEmf(2), PageEmf(3)}, true);
+    const int second = Get32(good, 128 + 4);
+    const int secondCoded = Get32(goodCoded, 128 + 4);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    auto patched = [](QByteArray b, int at, qint32 v) {
+        Put32(b, at, v);
+        return b;
+    };
+    cases.push_back({"huge page count", patched(good, 8, 0x7fffffff)});
+    cases.push_back({"negative page count", patched(good, 8, -5)});
+    cases.push_back({"next points to itself", patched(good, 128 + 4, 128)});
+    cases.push_back({"next points past the end", patched(good, 128 + 4, good.size() + 100)});
+    cases.push_back({"next points backwards", patched(good, second + 4, 100)});
+    cases.push_back({"wrong page number", patched(good, second, 7)});
+    cases.push_back({"trailing start is wrong", patched(good, second - 4, 12)});
+    for (const Case& c : cases) {
+        WriteFile(Path("bad.vmp"), c.bytes);
+        TVmPageList list;
+        try {
+            list.OpenFile(Path("bad.vmp"));
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const vp::EFileError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("damaged"))) << c.name << ": " << e.what();
+        }
+    }
+
+    // Payload damage shows when the page is fetched; other pages stay readable.
+    struct FetchCase {
+        const char* name;
+        QByteArray bytes;
+    };
+    const FetchCase fetchCases[] = {
+        {"coded length beyond the record", patched(goodCoded, secondCoded + 8, 0x7ffffff0)},
+        {"coded length too small", patched(goodCoded, secondCoded + 8, 3)},
+        {"coded length one more than the code holds", patched(goodCoded, secondCoded + 8, PageEmf(2).size() + 1)},
+        {"EMF length disagrees with the record", patched(good, second + 8 + 48, 1 << 30)},
+        {"no EMF signature", patched(good, second + 8 + 40, 0)},
+    };
+    for (const FetchCase& c : fetchCases) {
+        WriteFile(Path("bad.vmp"), c.bytes);
+        TVmPageList list;
+        list.OpenFile(Path("bad.vmp"));
+        EXPECT_THROW(list.FetchPage(2), vp::EFileError) << c.name;
+        EXPECT_EQ(list.FetchPage(3), PageEmf(3)) << c.name;
+        EXPECT_EQ(list.FetchPage(1), PageEmf(1)) << c.name;
+    }
+}
+
+TEST_F(PageFileTest, RandomCorruptionNeverCrashes)
+{
+    std::mt19937 rng(99);
+    for (bool compressed : {false, true}) {
+        const QByteArray good = BuildFile(128, {PageEmf(1), PageEmf(2), PageEmf(3), PageEmf(4)}, compressed);
+        for (int round = 0; round < 400; ++round) {
+            QByteArray bytes = good;
+            int flips = 1 + int(rng() % 4);
+            for (int i = 0; i < flips; ++i)
+                bytes[int(rng() % unsigned(bytes.size()))] = char(rng());
+            WriteFile(Path("noise.vmp"), bytes);
+            TVmPageList list;
+            try {
+                list.OpenFile(Path("noise.vmp"));
+            } catch (const vp::EFileError&) {
+                continue;
+            }
+            for (int n : {3, 1, 4, 2, 2, 4}) {
+                try {
+                    list.FetchPage(n);
+                } catch (const vp::EFileError&) {
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PageFileTest, AFailedOpenKeepsThePagesThatWereThere)
+{
+    WriteFile(Path("good.vmp"), BuildFile(128, {PageEmf(1), PageEmf(2)}, false));
+    WriteFile(Path("bad.vmp"), QByteArrayLiteral("not a page file"));
+    TVmPageList list;
+    list.OpenFile(Path("good.vmp"));
+    EXPECT_THROW(list.OpenFile(Path("bad.vmp")), vp::EFileError);
+    EXPECT_THROW(list.OpenFile(Path("missing.vmp")), vp::EFileError);
+    EXPECT_EQ(list.StoredCount(), 2);
+    EXPECT_EQ(list.FetchPage(2), PageEmf(2));
+}
+
+TEST_F(PageFileTest, RejectsPagesThatAreNotWholeEmfImages)
+{
+    TVmPageList list;
+    list.SetStream(std::make_unique<TVmStream>(1000));
+    EXPECT_THROW(list.AddPage(QByteArrayLiteral("hello")), vp::EGraphicError);
+    EXPECT_THROW(list.AddPage(PageEmf(1) + "x"), vp::EGraphicError);
+    EXPECT_EQ(list.StoredCount(), 0);
+    list.AddPage(PageEmf(1));
+    EXPECT_EQ(list.FetchPage(1), PageEmf(1));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "VmPrntr.h"
+
+#include "TestEmf.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+ToolRun Vellum(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELLUM_EXE), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+class VellumToolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TVmPageList list;
+        list.SetStream(std::make_unique<TVmStream>(100000));
+        list.SetCompression(true);
+        for (int n = 1; n <= 3; ++n)
+            list.AddPage(vmtest::PageEmf(n, 3000, 1056, 816));  // Letter landscape
+        list.CompleteList();
+        list.CopyToFile(Path("in.vmp"));
+    }
+    QString Path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(VellumToolTest, InfoDescribesAPreparedReport)
+{
+    ToolRun r = Vellum({QStringLiteral("info"), Path("in.vmp")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const char* line : {"format version: 3", "library version: 309", "pages: 3", "compression: yes",
+                             "paper: Note 8 1/2 x 11 in, landscape", "page 2: 1056 x 816 px, "}) {
+        EXPECT_TRUE(r.out.contains(QString::fromLatin1(line))) << line << "\n" << r.out.toStdString();
+    }
+    EXPECT_TRUE(r.out.contains(QStringLiteral("created: ")));
+}
+
+TEST_F(VellumToolTest, ConvertRepacksPlainAndCompressed)
+{
+    ToolRun plain = Vellum({QStringLiteral("convert"), Path("in.vmp"), Path("plain.vmp"), QStringLiteral("--plain")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    ToolRun packed = Vellum({QStringLiteral("convert"), Path("plain.vmp"), Path("packed.vmp"), QStringLiteral("--compress")});
+    ASSERT_EQ(packed.exitCode, 0) << packed.err.toStdString();
+    TVmPageList a, b;
+    a.OpenFile(Path("plain.vmp"));
+    b.OpenFile(Path("packed.vmp"));
+    EXPECT_FALSE(a.Compression());
+    EXPECT_TRUE(b.Compression());
+    ASSERT_EQ(a.StoredCount(), 3);
+    ASSERT_EQ(b.StoredCount(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(a.FetchPage(n), vmtest::PageEmf(n, 3000, 1056, 816));
+        EXPECT_EQ(b.FetchPage(n), a.FetchPage(n));
+    }
+}
+
+TEST_F(VellumToolTest, BadInputFailsWithAMessage)
+{
+    ToolRun missing = Vellum({QStringLiteral("info"), Path("missing.vmp")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("missing.vmp")));
+    ToolRun usage = Vellum({QStringLiteral("convert"), Path("in.vmp")});
+    EXPECT_EQ(usage.exitCode, 2);
+}
+
+}  // namespace
