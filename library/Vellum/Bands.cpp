@@ -190,6 +190,8 @@ void TVmCustomBand::BoundsChanged(const QRect& old)
         m_size->SwitchToPixels();
         m_size->SetHeight(Height());
         m_size->RestoreUnits();
+    } else if (Width() != old.width()) {
+        m_size->SyncControl();
     }
     if ((Left() != old.left() || Top() != old.top()) && m_ownerReport)
         m_ownerReport->ArrangeBands();

@@ -422,8 +422,11 @@ void TVmPage::TakeControlBounds()
 {
     if (!m_report || LayoutGuard() || m_paperSize != TVmPaperSize::Custom)
         return;
+    // Both first: taking the width pushes the old length back into the bounds.
+    const int width = m_report->Width();
+    const int height = m_report->Height();
     SwitchToPixels();
-    SetWidth(m_report->Width());
-    SetLength(m_report->Height());
+    SetWidth(width);
+    SetLength(height);
     RestoreUnits();
 }
