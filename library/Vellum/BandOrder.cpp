@@ -22,7 +22,8 @@ TVmBandType WidthType(TVmCustomBand* band)
     while (b && b->BandType() == rbChild) {
         if (!seen.insert(b).second)
             return rbChild;
-        b = static_cast<TVmChildBand*>(b)->ParentBand();
+        auto* child = qobject_cast<TVmChildBand*>(b);
+        b = child ? child->ParentBand() : nullptr;
         if (b && b->IsDestroying())
             return rbChild;
     }

@@ -64,20 +64,21 @@ void TVmCustomBand::SetEnabled(bool on)
     Invalidate();
 }
 
-TVmCustomBand* TVmCustomBand::ChildBand() const
+TVmChildBand* TVmCustomBand::ChildBand() const
 {
     if (!m_ownerReport)
         return nullptr;
+    // A plain band may carry the child type too; only a child band continues another.
     for (TVmCustomBand* b : m_ownerReport->BandOrder())
         if (b->BandType() == rbChild && !b->IsDestroying())
-            if (static_cast<TVmChildBand*>(b)->ParentBand() == this)
-                return b;
+            if (auto* child = qobject_cast<TVmChildBand*>(b); child && child->ParentBand() == this)
+                return child;
     return nullptr;
 }
 
 void TVmCustomBand::SetHasChild(bool on)
 {
-    TVmCustomBand* child = ChildBand();
+    TVmChildBand* child = ChildBand();
     if (on && !child) {
         auto* band = new TVmChildBand(Owner());
         if (IsDesigning())
@@ -86,8 +87,8 @@ void TVmCustomBand::SetHasChild(bool on)
         band->SetParentBand(this);
     } else if (!on && child) {
         // The grandchild, if any, continues this band once its own parent goes.
-        if (TVmCustomBand* grandchild = child->ChildBand())
-            static_cast<TVmChildBand*>(grandchild)->SetParentBand(this);
+        if (TVmChildBand* grandchild = child->ChildBand())
+            grandchild->SetParentBand(this);
         delete child;
     }
 }

@@ -84,6 +84,7 @@ using namespace VmEngine;  // the rb.., po.. and ps.. tags read as plain names, 
 
 class TCustomVellum;
 class TVmCustomBand;
+class TVmChildBand;
 class TVmCustomController;
 class TVmController;
 
@@ -549,7 +550,7 @@ public:
     void SetParentFont(bool on) { SetParentFontFlag(on); }
 
     // The first child band in the report's band order that continues this band.
-    TVmCustomBand* ChildBand() const;
+    TVmChildBand* ChildBand() const;
     bool HasChild() const { return ChildBand() != nullptr; }
     void SetHasChild(bool on);
 

@@ -135,7 +135,7 @@ TEST_F(BandOrder, TwoColumnsGiveColumnBandsHalfThePrintableWidth)
     TVmBand* header = NewBand(report, "PageHeader", rbPageHeader);
     TVmBand* detail = NewBand(report, "Detail", rbDetail);
     header->SetHasChild(true);
-    TVmCustomBand* headerChild = header->ChildBand();
+    TVmChildBand* headerChild = header->ChildBand();
     page->SetColumnSpace(5);
     page->SetColumns(2);
 
@@ -153,7 +153,7 @@ TEST_F(BandOrder, TwoColumnsGiveColumnBandsHalfThePrintableWidth)
 
     // A child whose parent band is gone is a column band.
     delete header;
-    EXPECT_EQ(static_cast<TVmChildBand*>(headerChild)->ParentBand(), nullptr);
+    EXPECT_EQ(headerChild->ParentBand(), nullptr);
     EXPECT_EQ(headerChild->Width(), detail->Width());
 }
 

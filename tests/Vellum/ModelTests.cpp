@@ -187,12 +187,12 @@ TEST_F(Model, RemovingAChildKeepsTheGrandchildAttached)
     TVellum* report = NewReport();
     TVmBand* band = NewBand(report, "Detail", rbDetail);
     band->SetHasChild(true);
-    auto* child = static_cast<TVmChildBand*>(band->ChildBand());
+    TVmChildBand* child = band->ChildBand();
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->Name(), QString());  // unnamed outside a designer
     EXPECT_EQ(child->Owner(), band->Owner());
     child->SetHasChild(true);
-    auto* grandchild = static_cast<TVmChildBand*>(child->ChildBand());
+    TVmChildBand* grandchild = child->ChildBand();
     ASSERT_NE(grandchild, nullptr);
     EXPECT_EQ(report->BandOrder(), (std::vector<TVmCustomBand*>{band, child, grandchild}));
 
