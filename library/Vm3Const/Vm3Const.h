@@ -10,6 +10,7 @@
 
 #include "VmEngineTexts.h"
 #include "VmPrinterTexts.h"
+#include "VmExprTexts.h"
 
 #include <QString>
 
@@ -23,6 +24,7 @@ struct VmTexts {
     VmCommonTexts common;
     VmPrinterTexts printer;
     VmEngineTexts engine;
+    VmExprTexts expr;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.
