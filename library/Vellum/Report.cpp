@@ -73,8 +73,12 @@ std::function<void(const QString&)> TCustomVellum::DesignMessage;
 std::function<QString(const QString&)> TCustomVellum::DesignerUniqueName;
 
 TCustomVellum::TCustomVellum(vp::Component* owner)
-    : TVmBasePanel(owner), m_bands(new TVellumBands(this))
+    : TVmBasePanel(owner), m_bands(new TVellumBands(this)), m_functions(new TVmEvEnvironment(this))
 {
+    m_functions->Define(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));
+    m_functions->Define(QStringLiteral("COLUMNNUMBER"), QStringLiteral("0"));
+    m_functions->Define(QStringLiteral("REPORTTITLE"), QStringLiteral("''"));
+
     SetParentFontFlag(false);
     vp::FontSpec font;  // Arial, 10 points
     // Japanese systems keep the platform's font: Arial has no Japanese glyphs.

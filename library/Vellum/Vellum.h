@@ -11,6 +11,7 @@
 #include "Control.h"
 #include "Font.h"
 #include "Persistent.h"
+#include "VmExpr.h"
 #include "VmPrntr.h"
 
 #include <QColor>
@@ -816,6 +817,7 @@ class TCustomVellum : public TVmBasePanel {
     Q_OBJECT
     Q_PROPERTY(TVellumBands* Bands READ Bands)
     Q_PROPERTY(QStringList Description READ Description WRITE SetDescription)
+    Q_PROPERTY(TVmEvEnvironment* Functions READ Functions)
     Q_PROPERTY(VmEngine::TVellumOptions Options READ Options WRITE SetOptions)
     Q_PROPERTY(TVmPage* Page READ Page)
     Q_PROPERTY(bool PrintIfEmpty READ PrintIfEmpty WRITE SetPrintIfEmpty)
@@ -848,6 +850,9 @@ public:
 
     TVellumBands* Bands() const { return m_bands; }
     TVmPage* Page() const { return m_page; }
+    // Named values and expressions of every expression in the report; starts with PAGENUMBER,
+    // COLUMNNUMBER and REPORTTITLE.
+    TVmEvEnvironment* Functions() const { return m_functions; }
     QStringList Description() const { return m_description; }
     void SetDescription(const QStringList& lines) { m_description = lines; }
     TVellumOptions Options() const { return m_options; }
@@ -913,7 +918,7 @@ public:
     bool SkipNextPageBreak = false;
     bool ColumnBreakArmed = false;
     // Datasets gathered for a run; exists only during one.
-    std::unique_ptr<std::vector<vp::DataSet*>> RunDataSets;
+    std::unique_ptr<TVmDataSetList> RunDataSets;
     TVmPrinter* OutputDevice = nullptr;
 
 protected:
@@ -929,6 +934,7 @@ protected:
 private:
     TVmPage* m_page = nullptr;
     TVellumBands* m_bands;
+    TVmEvEnvironment* m_functions;
     TVmCustomController* m_mainController = nullptr;
     std::vector<TVmCustomBand*> m_bandOrder;
     QStringList m_description;

@@ -25,6 +25,19 @@ TEST_F(Model, NewReportDefaults)
     EXPECT_EQ(report->CursorY, -1);
     EXPECT_EQ(report->RunDataSets, nullptr);
     EXPECT_NE(report->Controller(), nullptr);
+    TVmEvEnvironment* functions = report->Functions();
+    ASSERT_EQ(functions->Count(), 3);
+    EXPECT_EQ(functions->Strings(), (QStringList{QStringLiteral("PAGENUMBER"),
+                                                 QStringLiteral("COLUMNNUMBER"),
+                                                 QStringLiteral("REPORTTITLE")}));
+    EXPECT_EQ(functions->Data(),
+              (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("''")}));
+    functions->Open();
+    TVmEvResult title;
+    functions->ValueOf(QStringLiteral("reporttitle"), title);
+    EXPECT_EQ(title.ValueKind, evkString);
+    EXPECT_EQ(title.Text(), QString());
+    functions->Close();
 
     // Bands take the report's font until given their own.
     TVmBand* band = NewBand(report, "DetailBand1", rbDetail);
