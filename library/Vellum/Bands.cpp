@@ -490,7 +490,8 @@ TVmOnNeedDataEvent& TVmSubDetail::OnNeedData()
 // TVmGroup
 // ---------------------------------------------------------------------------------------------
 
-TVmGroup::TVmGroup(vp::Component* owner) : TVmCustomBand(owner)
+TVmGroup::TVmGroup(vp::Component* owner)
+    : TVmCustomBand(owner), m_evaluator(std::make_unique<TVmEvaluator>())
 {
     SetBandTypeValue(rbGroupHeader);
 }

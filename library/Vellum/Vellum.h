@@ -9,6 +9,7 @@
 
 #include "Component.h"
 #include "Control.h"
+#include "DataSet.h"
 #include "Font.h"
 #include "Persistent.h"
 #include "VmExpr.h"
@@ -28,7 +29,6 @@
 
 namespace vp {
 class Canvas;
-class DataSet;
 }  // namespace vp
 
 class TVmPrinter;
@@ -690,10 +690,12 @@ private:
 class TVmSubDetail : public TVmControllerBand {
     Q_OBJECT
     Q_PROPERTY(TVmSubDetailGroupBands* Bands READ Bands)
+    Q_PROPERTY(vp::DataSet* DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(TVmCustomBand* FooterBand READ FooterBand WRITE SetFooterBand)
     Q_PROPERTY(TVmCustomBand* HeaderBand READ HeaderBand WRITE SetHeaderBand)
     Q_PROPERTY(bool PrintBefore READ PrintBefore WRITE SetPrintBefore)
     Q_PROPERTY(bool PrintIfEmpty READ PrintIfEmpty WRITE SetPrintIfEmpty)
+    VM_DEFAULT(DataSet, "")
     VM_DEFAULT(FooterBand, "")
     VM_DEFAULT(HeaderBand, "")
     VM_DEFAULT(PrintBefore, "false")
@@ -751,6 +753,8 @@ public:
     void SetOwnerReport(TCustomVellum* report) override;
 
     // Group state of the record loop.
+    TVmEvaluator* GroupEvaluator() const { return m_evaluator.get(); }
+    TVmEvResult LastValue;
     bool HasValue = false;
     bool BreakFlag = false;
     bool HeaderOpen = false;
@@ -761,6 +765,7 @@ protected:
 
 private:
     QString m_expression;
+    std::unique_ptr<TVmEvaluator> m_evaluator;
     TVmBand* m_footerBand = nullptr;
     vp::Component* m_master = nullptr;
     bool m_reprintOnNewPage = false;
@@ -947,6 +952,8 @@ private:
 // The report component used on forms; its main controller walks `DataSet`.
 class TVellum : public TCustomVellum {
     Q_OBJECT
+    Q_PROPERTY(vp::DataSet* DataSet READ DataSet WRITE SetDataSet)
+    VM_DEFAULT(DataSet, "")
 
 public:
     explicit TVellum(vp::Component* owner);

@@ -258,6 +258,7 @@ TEST_F(Model, DestructionClearsEveryReference)
     delete groupFooter;
     EXPECT_EQ(group->FooterBand(), nullptr);
 
+    EXPECT_EQ(report->property("DataSet").value<vp::DataSet*>(), data);
     delete data;
     EXPECT_EQ(report->DataSet(), nullptr);
     EXPECT_EQ(sub->DataSet(), nullptr);
