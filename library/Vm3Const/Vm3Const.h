@@ -9,6 +9,7 @@
 // Each area keeps its texts in a struct of its own below (one per module).
 
 #include "VmExportTexts.h"
+#include "VmEngineTexts.h"
 #include "VmPrinterTexts.h"
 #include "VmExprTexts.h"
 
@@ -23,6 +24,7 @@ struct VmCommonTexts {
 struct VmTexts {
     VmCommonTexts common;
     VmPrinterTexts printer;
+    VmEngineTexts engine;
     VmExprTexts expr;
     VmExportTexts export_;
 };
