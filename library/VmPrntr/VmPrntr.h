@@ -3,6 +3,8 @@
 // Output and page store: paper sizes and bins, the page stream, the page coder, and the page
 // list that a prepared-report file is made of.
 
+#include "Persistent.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -16,6 +18,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+namespace vp {
+class PrinterDevice;
+}
 
 class QFile;
 class QIODevice;
@@ -117,6 +123,106 @@ struct TVmDetectedPaper {
 // turned, and of several matches the last in table order wins (a Letter page reads as `Note`,
 // an A4 page as `A4Small`). None when no size matches.
 std::optional<TVmDetectedPaper> VmDetectPaper(long double widthMM, long double lengthMM);
+
+// ---------------------------------------------------------------------------------------------
+// Printer settings
+// ---------------------------------------------------------------------------------------------
+
+// The settings of an output device's printer: read from the selected printer, changed within
+// what the printer supports, and written back before a job. Without a printer every setter
+// but PaperSize is ignored and PaperSize accepts only `Default`, so the values stay at their
+// starting ones (A4).
+class TPrinterSettings {
+public:
+    TPrinterSettings() = default;
+
+    vp::PrinterDevice* Printer() const { return m_printer; }
+    // Not owned. Reads the printer's settings when it lists at least one printer.
+    void SetPrinter(vp::PrinterDevice* printer);
+
+    void ReadFromPrinter();
+    void ApplyToPrinter();
+    // True when a printer is set and its driver supports every field in `flags`.
+    bool FieldSupported(unsigned flags) const;
+    bool PaperSupported(TVmPaperSize size) const;
+
+    int Copies() const { return m_copies; }
+    void SetCopies(int copies);
+    bool Duplex() const { return m_duplex; }
+    void SetDuplex(bool duplex) { m_duplex = duplex; }
+    QPageLayout::Orientation Orientation() const { return m_orientation; }
+    void SetOrientation(QPageLayout::Orientation orientation);
+    TVmBin OutputBin() const { return m_outputBin; }
+    void SetOutputBin(TVmBin bin);
+    TVmPaperSize PaperSize() const { return m_paperSize; }
+    void SetPaperSize(TVmPaperSize size);
+    // 0.1 mm: the table size for a standard paper, else the printer's sheet (Default) or the
+    // size set (Custom).
+    int SheetWidth() const;
+    int SheetLength() const;
+    void SetSheetWidth(int width);
+    void SetSheetLength(int length);
+    int DotsPerInchX() const { return m_dpiX; }
+    int DotsPerInchY() const { return m_dpiY; }
+    int UnprintableTop() const { return m_unprintableTop; }
+    int UnprintableLeft() const { return m_unprintableLeft; }
+
+private:
+    vp::PrinterDevice* m_printer = nullptr;
+    int m_copies = 0;
+    bool m_duplex = false;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    TVmBin m_outputBin = TVmBin::First;
+    TVmPaperSize m_paperSize = TVmPaperSize::A4;
+    bool m_supported[VmPaperSizeCount] = {};
+    int m_sheetWidth = 0;
+    int m_sheetLength = 0;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
+    int m_unprintableTop = 0;
+    int m_unprintableLeft = 0;
+};
+
+// The printer and paper choices a report carries and copies into its output device for a run.
+class TVmPrinterSettings : public vp::Persistent {
+    Q_OBJECT
+
+public:
+    explicit TVmPrinterSettings(QObject* parent = nullptr) : vp::Persistent(parent) {}
+    void Assign(const vp::Persistent& source) override;
+
+    int Copies() const { return m_copies; }
+    void SetCopies(int copies) { m_copies = copies; }
+    bool Duplex() const { return m_duplex; }
+    void SetDuplex(bool duplex) { m_duplex = duplex; }
+    QPageLayout::Orientation Orientation() const { return m_orientation; }
+    void SetOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
+    TVmBin OutputBin() const { return m_outputBin; }
+    void SetOutputBin(TVmBin bin) { m_outputBin = bin; }
+    TVmPaperSize PaperSize() const { return m_paperSize; }
+    void SetPaperSize(TVmPaperSize size) { m_paperSize = size; }
+    // -1: the platform's default printer.
+    int PrinterNumber() const { return m_printerNumber; }
+    void SetPrinterNumber(int number) { m_printerNumber = number; }
+    QString Title() const { return m_title; }
+    void SetTitle(const QString& title) { m_title = title; }
+    // 0: no bound.
+    int FirstPage() const { return m_firstPage; }
+    void SetFirstPage(int page) { m_firstPage = page; }
+    int LastPage() const { return m_lastPage; }
+    void SetLastPage(int page) { m_lastPage = page; }
+
+private:
+    int m_copies = 1;
+    bool m_duplex = false;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    TVmBin m_outputBin = TVmBin::Auto;
+    TVmPaperSize m_paperSize = TVmPaperSize::Letter;
+    int m_printerNumber = -1;
+    QString m_title;
+    int m_firstPage = 0;
+    int m_lastPage = 0;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Page stream
