@@ -9,6 +9,7 @@
 // Each area keeps its texts in a struct of its own below (one per module).
 
 #include "VmPrinterTexts.h"
+#include "VmExprTexts.h"
 
 #include <QString>
 
@@ -21,6 +22,7 @@ struct VmCommonTexts {
 struct VmTexts {
     VmCommonTexts common;
     VmPrinterTexts printer;
+    VmExprTexts expr;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace vp {
 
 enum class MeasurementSystem { Metric, US };
@@ -21,6 +23,8 @@ struct LocaleSettings {
     QString timeAMString = QStringLiteral("AM");
     QString timePMString = QStringLiteral("PM");
     bool primaryLanguageJapanese = false;
+    QString currencyString = QStringLiteral("$");  // currency fields without a display format
+    int currencyDecimals = 2;
 
     // Fixed settings for tests: U.S. English.
     static LocaleSettings UsEnglish();
@@ -34,7 +38,11 @@ void SetCurrentLocale(const LocaleSettings& settings);
 
 // Numeric picture formatting: 0, #, ".", ",", E+/E-/e+/e-, quoted text, up to three ";"
 // sections; other characters are copied. Halves round away from zero.
+// A picture with an unterminated quote or more than three sections, or a value that is not a
+// finite number, cannot be formatted: TryFormatFloat returns nothing then, and FormatFloat
+// falls back to the general format ("NAN", "INF", "-INF" for the non-finite values).
 QString FormatFloat(const QString& picture, long double value);
+std::optional<QString> TryFormatFloat(const QString& picture, long double value);
 // General float format: up to 15 significant digits, no exponent unless needed; zero is "0".
 QString FloatToStr(long double value);
 

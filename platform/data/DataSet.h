@@ -61,7 +61,9 @@ struct FieldDef {
 // One column of a dataset, read at the dataset's current record.
 class Field {
 public:
-    Field(DataSet* dataSet, int index, const FieldDef& def);
+    // `column` is the dataset column the field reads (-1: the same as `index`); persistent
+    // definitions may list fewer columns, or in another order, than the driver returns.
+    Field(DataSet* dataSet, int index, const FieldDef& def, int column = -1);
 
     DataSet* GetDataSet() const { return m_dataSet; }
     int Index() const { return m_index; }
@@ -94,10 +96,13 @@ public:
     void SetVisible(bool visible) { m_def.visible = visible; }
 
     const FieldDef& Def() const { return m_def; }
+    int Column() const { return m_column; }
 
 private:
+    friend class DataSet;
     DataSet* m_dataSet;
     int m_index;
+    int m_column;
     FieldDef m_def;
 };
 
@@ -121,12 +126,13 @@ public:
     // Cursor moves. `Next` on the last record sets Eof and stays on that record, whose fields
     // stay readable; `Prior` then moves to the record before it and a following `Next`
     // returns to the same record.
+    // Moving a closed dataset raises EDatabaseError.
     void First();
     void Next();
     void Prior();
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
-    // Number of records; may run a count on the server. Raises on failure.
+    // Number of records; may run a count on the server. Raises on failure (also when closed).
     virtual int RecordCount() = 0;
 
     int FieldCount() const { return int(m_fields.size()); }
@@ -143,8 +149,12 @@ public:
     void SetFieldDefs(std::vector<FieldDef> defs);
     const std::vector<FieldDef>& FieldDefs() const { return m_fieldDefs; }
 
-    // Value of column `index` at the current record; an invalid QVariant is a null.
+    // Value of column `index` at the current record; an invalid QVariant is a null. Adapters
+    // return a null for a closed dataset, an empty one, or an index out of range.
     virtual const QVariant& ColumnValue(int index) const = 0;
+
+    // The dataset's name for messages: its component name, or its class when unnamed.
+    QString DisplayName() const;
 
     // Datasets whose parameters come from this one's current record (master/detail); told
     // after every move and on open and close.
@@ -169,9 +179,13 @@ protected:
     virtual void MasterChanged(DataSet* master) { Q_UNUSED(master); }
     void Notification(Component* component, Operation operation) override;
     void NotifyDetails();
+    // Raises EDatabaseError unless the dataset is open (names the operation).
+    void CheckActive(const char* operation) const;
+    static const QVariant& NullValue();
 
 private:
     void BuildFields(const std::vector<Column>& columns);
+    void AfterMove(bool moved);
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<FieldDef> m_fieldDefs;

@@ -126,3 +126,4 @@ void Store10000Pages(benchmark::State& state)
 BENCHMARK(Store10000Pages)->Arg(0)->Arg(1)->ArgName("compressed")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();

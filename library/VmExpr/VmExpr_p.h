@@ -1,0 +1,28 @@
+#pragma once
+
+// Internals shared by the sources of the expression module.
+
+#include "Vm3Const.h"
+#include "VmExpr.h"
+
+#include <algorithm>
+
+inline const VmExprTexts& ExprTexts() { return Vm3Const().expr; }
+
+// Sets an error result from a message template filled with up to two words.
+inline void SetErrorMessage(TVmEvResult& result, const QString& pattern, const QString& a1 = QString(),
+                            const QString& a2 = QString())
+{
+    result.SetError(FormatMessage(pattern, a1, a2));
+}
+
+// Code-unit order, case-sensitive; a proper prefix is smaller.
+inline int CompareText(QStringView a, QStringView b)
+{
+    qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i].unicode() != b[i].unicode())
+            return a[i].unicode() < b[i].unicode() ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
