@@ -1,6 +1,7 @@
 #include "VmPrntr.h"
 
 #include "CupsSandbox.h"
+#include "DevicePages.h"
 #include "Errors.h"
 #include "QtPrinter.h"
 
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QGuiApplication(argc, argv);
+        vp::InstallQtPrinters();
     }
     static void TearDownTestSuite()
     {
@@ -158,6 +161,75 @@ TEST_F(CupsPrinterTest, AnAbortedJobPrintsNothing)
     ASSERT_EQ(pdfs.size(), 1) << "only the second job lands";
     EXPECT_EQ(vmtest::PdfPageMarks(pdfs[0], kSlots), std::vector<int>{1});
     EXPECT_THROW(device.NewPage(), vp::EPrinterError);
+}
+
+// A device on a sandbox queue, as a report run gets it.
+std::unique_ptr<TVmPrinter> DeviceOn(const QString& queue)
+{
+    auto device = std::make_unique<TVmPrinter>();
+    EXPECT_TRUE(device->PrinterAvailable());
+    int index = int(device->Device()->Printers().indexOf(queue));
+    EXPECT_GE(index, 0);
+    device->SetPrinterNumber(index);
+    return device;
+}
+
+TEST_F(CupsPrinterTest, PrintsTheRequestedRangeOfARun)
+{
+    const struct {
+        const char* name;
+        int first, last, copies;
+        std::vector<int> marks;
+    } cases[] = {
+        {"pages 3 and 4, twice", 3, 4, 2, {3, 4, 3, 4}},
+        {"no range", 0, 0, 1, {1, 2, 3, 4, 5, 6}},
+        {"from page 5", 5, 0, 1, {5, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_cups->ClearOutput();
+        auto device = DeviceOn(s_plain);
+        device->SetOutputTarget(votPrinter);
+        device->SetTitle(QString::fromLatin1(c.name));
+        device->SetPaperSize(TVmPaperSize::A4);
+        device->SetFirstPage(c.first);
+        device->SetLastPage(c.last);
+        device->SetCopies(c.copies);
+        int completed = 0;
+        device->OnPrintComplete = [&](TVmPrinter*) { ++completed; };
+        vmtest::RunDocument(*device, 6);
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(device->PageTotal(), 6);
+        EXPECT_FALSE(device->PageAt(1)) << "printed pages are not stored";
+        QStringList pdfs = s_cups->WaitForPdfs(1);
+        ASSERT_EQ(pdfs.size(), 1) << s_cups->Log().right(2000).toStdString();
+        EXPECT_EQ(vmtest::PdfPageMarks(pdfs[0], kSlots), c.marks);
+    }
+}
+
+TEST_F(CupsPrinterTest, PrintsTheStoredPagesOfALoadedReport)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("stored.vmp"));
+    {
+        vp::SetPrinterDeviceFactory(nullptr);
+        TVmPrinter recorder;
+        recorder.SetPaperSize(TVmPaperSize::A4);
+        recorder.SetCompression(true);
+        vmtest::RunDocument(recorder, 4);
+        recorder.SavePreparedReport(file);
+        vp::InstallQtPrinters();
+    }
+    auto device = DeviceOn(s_plain);
+    QObject owner;
+    device->SetOwnerControl(&owner);  // loaded from a file: prints itself, asks nobody
+    device->LoadPreparedReport(file);
+    device->SetFirstPage(2);
+    device->SetLastPage(9);  // clamped to the stored pages
+    device->PrintStoredPages();
+    QStringList pdfs = s_cups->WaitForPdfs(1);
+    ASSERT_EQ(pdfs.size(), 1) << s_cups->Log().right(2000).toStdString();
+    EXPECT_EQ(vmtest::PdfPageMarks(pdfs[0], kSlots), (std::vector<int>{2, 3, 4}));
 }
 
 }  // namespace
