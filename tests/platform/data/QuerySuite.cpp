@@ -304,6 +304,18 @@ TEST_P(QuerySuite, ClearErrors)
          },
          {"qryTest", "Salary"}},
         {"empty sql", [&] { NewQuery({QString()})->Open(); }, {"qryTest", "SQL"}},
+        {"error at the first row",
+         [&] {
+             auto q = NewQuery({QStringLiteral("SELECT abs(-9223372036854775807 - 1) AS Boom")});
+             try {
+                 q->Open();
+             } catch (...) {
+                 EXPECT_FALSE(q->Active());
+                 throw;
+             }
+         },
+         {"abs"}},
+        {"two statements", [&] { NewQuery({QStringLiteral("SELECT 1; DROP TABLE people")})->Open(); }, {"qryTest"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
