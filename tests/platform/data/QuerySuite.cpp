@@ -236,6 +236,27 @@ TEST_P(QuerySuite, PriorBeyondTheKeptRows)
     EXPECT_EQ(q->RecordCount(), 12);
 }
 
+TEST_P(QuerySuite, LongResultAbandonedPartWay)
+{
+    // Leaving a long result early (back to First, or closing) must neither read it all into
+    // memory nor wait for it.
+    const bool pg = GetParam() == "postgresql";
+    auto q = NewQuery({pg ? QStringLiteral("SELECT g AS Id FROM generate_series(1, 300000) AS g")
+                          : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                           "WHERE x < 300000) SELECT x AS Id FROM c")});
+    q->Open();
+    for (int i = 0; i < 5; ++i)
+        q->Next();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 6);
+    q->First();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+    q->Next();
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(q->RecordCount(), 300000);
+}
+
 TEST_P(QuerySuite, OpenedOnOneThreadWalkedOnAnother)
 {
     auto q = NewQuery({QStringLiteral("SELECT Id, Name FROM people ORDER BY Id")});
