@@ -152,8 +152,10 @@ public:
     void SetFieldDefs(std::vector<FieldDef> defs);
     const std::vector<FieldDef>& FieldDefs() const { return m_fieldDefs; }
 
-    // Value of column `index` at the current record; an invalid QVariant is a null. Adapters
-    // return a null for a closed dataset, an empty one, or an index out of range.
+    // Value of column `index` (the driver's column order: Field::Column(), which differs from
+    // Field::Index() when persistent definitions reorder or leave out columns) at the current
+    // record; an invalid QVariant is a null. Adapters return a null for a closed dataset, an
+    // empty one, or an index out of range. Field::Value() is the usual way in.
     virtual const QVariant& ColumnValue(int index) const = 0;
 
     // The dataset's name for messages: its component name, or its class when unnamed.
