@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::vector<Backend::ColumnSpec> kPeople = {
+const std::vector<Backend::ColumnDecl> kPeople = {
     {QStringLiteral("Id"), QStringLiteral("INTEGER")},     {QStringLiteral("Name"), QStringLiteral("VARCHAR(20)")},
     {QStringLiteral("Small"), QStringLiteral("SMALLINT")}, {QStringLiteral("Amount"), QStringLiteral("FLOAT")},
     {QStringLiteral("Price"), QStringLiteral("CURRENCY")}, {QStringLiteral("Flag"), QStringLiteral("BOOLEAN")},
