@@ -3,6 +3,7 @@
 // Output and page store: paper sizes and bins, the page stream, the page coder, and the page
 // list that a prepared-report file is made of.
 
+#include "ExportFilter.h"
 #include "Font.h"
 #include "Metafile.h"
 #include "Persistent.h"
@@ -643,40 +644,3 @@ private:
     QPointer<QObject> m_previewWindow;
 };
 
-// The base of export filters: a report run with a filter attached hands every laid-out text
-// line to it. BeginExport, then ClosePage/OpenPage at every page start, PlaceText for each
-// line, ClosePage at the end of a run that was not cancelled, and always EndExport.
-class TVmExportFilter {
-public:
-    explicit TVmExportFilter(const QString& fileName) : m_targetFile(fileName) {}
-    virtual ~TVmExportFilter() = default;
-
-    virtual QString FilterDescription() const;
-    virtual QString FilterExtension() const { return QString(); }
-    virtual QString FilterName() const;
-    virtual QString FilterVendor() const;
-    virtual bool ContinuousPage() const { return false; }
-    // Page width and length in 0.1 mm.
-    virtual void BeginExport(int pageWidth, int pageLength, const vp::FontSpec& font) { m_exportActive = true; }
-    virtual void ClosePage() {}
-    virtual void EndExport() { m_exportActive = false; }
-    virtual void OpenPage() {}
-    // X is the anchor the line is drawn at, Y its top, both 0.1 mm from the paper's corner.
-    virtual void PlaceText(long double x, long double y, const vp::FontSpec& font, const QColor& background,
-                           Qt::Alignment alignment, const QString& text) {}
-
-    QString TargetFile() const { return m_targetFile; }
-    bool ExportActive() const { return m_exportActive; }
-    TVmPrinter* SourceDevice() const { return m_sourceDevice; }
-    void SetSourceDevice(TVmPrinter* device) { m_sourceDevice = device; }
-    QObject* OwnerReport() const { return m_ownerReport; }
-    void SetOwnerReport(QObject* report) { m_ownerReport = report; }
-
-protected:
-    bool m_exportActive = false;
-
-private:
-    QString m_targetFile;
-    TVmPrinter* m_sourceDevice = nullptr;
-    QObject* m_ownerReport = nullptr;
-};
