@@ -190,6 +190,22 @@ TEST_F(ExprTest, TextsAreCutTo255)
     EXPECT_EQ(r.TextValue.Size(), 255);
 }
 
+// Nesting is bounded (evaluation recurses along it); within the bound it just works.
+TEST_F(ExprTest, DeepNestingWithinTheBoundEvaluates)
+{
+    auto nested = [](const char* open, const char* inner, const char* close, int n) {
+        return QString::fromUtf8(open).repeated(n) + QString::fromUtf8(inner) + QString::fromUtf8(close).repeated(n);
+    };
+    EXPECT_EQ(Shown(Evaluate(nested("(", "1", ")", 200))), "I:1");
+    EXPECT_EQ(Shown(Evaluate(nested("SUM(", "1", ")", 100) + QStringLiteral(" + 1"))), "I:1");
+    EXPECT_EQ(Shown(Evaluate(QStringLiteral("1+").repeated(200) + QStringLiteral("1"))), "I:201");
+    EXPECT_EQ(Shown(Evaluate(QStringLiteral("- ").repeated(200) + QStringLiteral("1"))), "I:1");
+    for (const QString& deep : {nested("(", "1", ")", 5000), QStringLiteral("1+").repeated(5000) + QStringLiteral("1"),
+                                nested("IF(FALSE, 0, ", "1", ")", 5000)})
+        EXPECT_EQ(Evaluate(deep).ValueKind, evkError);
+    EXPECT_EQ(Shown(Evaluate(nested("(", "1", ")", 5000))).substr(0, 24), "E:Error in expression : ");
+}
+
 TEST_F(ExprTest, DateAndTimeUseTheLocaleFormats)
 {
     EXPECT_EQ(Evaluate(QStringLiteral("DATE")).Text(), vp::DateToStr(QDate::currentDate()));
