@@ -1,0 +1,78 @@
+#include "PageRender.h"
+
+#include "Errors.h"
+#include "Metafile.h"
+#include "PainterCanvas.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace vp {
+
+namespace {
+
+constexpr double kPageDpi = 96;
+
+QPageSize SizeOf(const Metafile& page)
+{
+    QSizeF points(std::max(1, page.Width()) * 72.0 / kPageDpi, std::max(1, page.Height()) * 72.0 / kPageDpi);
+    return QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
+}
+
+}  // namespace
+
+QImage RenderPageImage(const Metafile& page, double dpi)
+{
+    if (!(dpi > 0) || dpi > 2400)
+        dpi = kPageDpi;
+    QSize size(std::max(1, int(std::lround(page.Width() * dpi / kPageDpi))),
+               std::max(1, int(std::lround(page.Height() * dpi / kPageDpi))));
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EGraphicError(QStringLiteral("page too large to render at %1 dpi").arg(dpi));
+    int dpm = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    DeviceInfo info = DeviceInfo::FromPaintDevice(image);
+    info.dpiX = info.dpiY = dpi;
+    PainterCanvas canvas(image, info);
+    page.Play(canvas, QRect(QPoint(0, 0), size));
+    return image;
+}
+
+void WritePagesPdf(const std::vector<Metafile>& pages, const QString& path, const QString& title)
+{
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, probe.errorString()));
+    probe.close();
+    QPdfWriter writer(path);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Vellum"));
+    writer.setResolution(int(kPageDpi));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!pages.empty())
+        writer.setPageSize(SizeOf(pages.front()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw EFileError(QStringLiteral("cannot write %1").arg(path));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageSize(SizeOf(pages[i]));
+            writer.newPage();
+        }
+        DeviceInfo info = DeviceInfo::FromPaintDevice(writer);
+        info.dpiX = info.dpiY = kPageDpi;
+        PainterCanvas canvas(painter, info);
+        pages[i].Play(canvas, QRect(0, 0, pages[i].Width(), pages[i].Height()));
+    }
+    painter.end();
+}
+
+}  // namespace vp
