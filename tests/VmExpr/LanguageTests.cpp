@@ -291,4 +291,25 @@ TEST_F(ExprTest, PublishedFunctionsTakeAnyNumberOfArguments)
     EXPECT_EQ(Shown(Evaluate(many)), "E:Too many arguments");
 }
 
+// An evaluator subclass may supply names of its own and fall back on the usual ones.
+class LineEvaluator : public TVmEvaluator {
+protected:
+    void ResolveVariable(const QString& name) override
+    {
+        if (name.compare(QStringLiteral("LINE"), Qt::CaseInsensitive) == 0)
+            Append(std::make_unique<TVmEvElementConstant>(TVmEvResult::Integer(42)));
+        else
+            TVmEvaluator::ResolveVariable(name);
+    }
+};
+
+TEST_F(ExprTest, SubclassesResolveNamesOfTheirOwn)
+{
+    LineEvaluator e;
+    e.Compile(QStringLiteral("[Line] + LINE + SUM(line)"));
+    EXPECT_EQ(Shown(e.Compute()), "I:84");
+    e.Compile(QStringLiteral("Column"));
+    EXPECT_EQ(Shown(e.Compute()), "E:Unknown function : COLUMN");
+}
+
 }  // namespace
