@@ -1,5 +1,5 @@
 // Evaluations per second of typical report expressions, and heap allocations per evaluation
-// (counted by replacing the global operator new in this binary).
+// (counted by replacing the global operator new and malloc in this binary).
 
 #include "Locale.h"
 #include "MemoryDataSet.h"
@@ -11,19 +11,46 @@
 #include <cstdlib>
 #include <new>
 
+// Counts every heap allocation of the process: operator new, and malloc as well because Qt's
+// containers allocate with malloc. glibc lets an executable interpose malloc and reach the
+// real one through __libc_malloc.
 namespace {
 std::atomic<long long> g_allocations{0};
+}
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void __libc_free(void* p);
+
+void* malloc(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+void free(void* p) { __libc_free(p); }
 }
 
 void* operator new(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
+    if (void* p = __libc_malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
 
 namespace {
 

@@ -247,14 +247,14 @@ bool TVmEvaluator::Deeper(QStringView text)
 
 void TVmEvaluator::ParseComparison(QStringView text)
 {
-    if (!Deeper(text))
-        return;
-    NestingLevel level(m_nesting);
     Split s = ScanComparison(text);
     if (!s.Found()) {
         ParseSum(text, false);
         return;
     }
+    if (!Deeper(text))
+        return;
+    NestingLevel level(m_nesting);
     Append(std::make_unique<TVmEvElementOperator>(s.operation));
     ParseSum(text.left(s.at), false);
     ParseSum(text.mid(s.at + s.length), false);
@@ -266,14 +266,14 @@ void TVmEvaluator::ParseSum(QStringView text, bool swapped)
 {
     int entered = m_nesting;
     for (;;) {
-        if (!Deeper(text))
-            break;
-        ++m_nesting;
         Split s = ScanSum(text, swapped);
         if (!s.Found()) {
             ParseProduct(text);
             break;
         }
+        if (!Deeper(text))
+            break;
+        ++m_nesting;
         Append(std::make_unique<TVmEvElementOperator>(s.operation));
         ParseProduct(text.left(s.at));
         text = text.mid(s.at + s.length);
@@ -288,14 +288,14 @@ void TVmEvaluator::ParseProduct(QStringView text)
     int entered = m_nesting;
     bool swapped = false;
     for (;;) {
-        if (!Deeper(text))
-            break;
-        ++m_nesting;
         Split s = ScanProduct(text, swapped);
         if (!s.Found()) {
             ParseFactor(text);
             break;
         }
+        if (!Deeper(text))
+            break;
+        ++m_nesting;
         Append(std::make_unique<TVmEvElementOperator>(s.operation));
         ParseFactor(text.left(s.at));
         text = text.mid(s.at + s.length);

@@ -225,8 +225,10 @@ void TVmEvElementOperator::Apply(TVmEvOperation operation, TVmEvResult& left, TV
         else if (left.ValueKind == evkFloat && right.ValueKind == evkInteger)
             right.SetFloat(double(right.IntValue));
         else {
-            left.SetString(ResultToText(left));
-            right.SetString(ResultToText(right));
+            ResultToEvText(left, left.TextValue);
+            left.ValueKind = evkString;
+            ResultToEvText(right, right.TextValue);
+            right.ValueKind = evkString;
         }
     }
     if (left.ValueKind == evkError)

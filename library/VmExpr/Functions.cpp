@@ -261,7 +261,8 @@ void TVmEvStrFunction::ComputeResult(const TVmEvArgs& args, TVmEvResult& result)
     switch (arg.ValueKind) {
     case evkInteger:
     case evkFloat:
-        result.SetString(ResultToText(arg));
+        ResultToEvText(arg, result.TextValue);
+        result.ValueKind = evkString;
         break;
     case evkBoolean:
         result.SetString(arg.BoolValue ? u"True" : u"False");

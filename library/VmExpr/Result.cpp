@@ -23,14 +23,16 @@ qsizetype FittingLength(QStringView text, qsizetype room)
 void TVmEvText::Assign(QStringView text)
 {
     qsizetype n = FittingLength(text, Capacity);
-    std::memcpy(m_data, text.utf16(), size_t(n) * sizeof(char16_t));
+    if (n > 0)
+        std::memcpy(m_data, text.utf16(), size_t(n) * sizeof(char16_t));
     m_length = quint8(n);
 }
 
 void TVmEvText::Append(QStringView text)
 {
     qsizetype n = FittingLength(text, Capacity - m_length);
-    std::memcpy(m_data + m_length, text.utf16(), size_t(n) * sizeof(char16_t));
+    if (n > 0)
+        std::memcpy(m_data + m_length, text.utf16(), size_t(n) * sizeof(char16_t));
     m_length = quint8(m_length + n);
 }
 
@@ -108,6 +110,35 @@ QString ResultToText(const TVmEvResult& result)
         break;
     }
     throw EVmError(FormatMessage(ExprTexts().ErrorInExpression, result.Text()));
+}
+
+void ResultToEvText(const TVmEvResult& result, TVmEvText& text)
+{
+    switch (result.ValueKind) {
+    case evkInteger: {
+        char16_t digits[12];
+        int n = 0;
+        quint32 magnitude = result.IntValue < 0 ? 0u - quint32(result.IntValue) : quint32(result.IntValue);
+        do {
+            digits[n++] = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (result.IntValue < 0)
+            digits[n++] = u'-';
+        std::reverse(digits, digits + n);
+        text.Assign(QStringView(digits, n));
+        break;
+    }
+    case evkString:
+        text = result.TextValue;
+        break;
+    case evkBoolean:
+        text.Assign(result.BoolValue ? ExprTexts().TrueText : ExprTexts().FalseText);
+        break;
+    default:
+        text.Assign(ResultToText(result));
+        break;
+    }
 }
 
 void MakeError(const QString& message, TVmEvResult& result) { result.SetError(message); }

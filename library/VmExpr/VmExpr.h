@@ -6,8 +6,13 @@
 //
 // An expression is compiled once into a queue of elements in prefix order and then evaluated as
 // often as asked. Names (functions, fields, named expressions) are bound when compiling, so an
-// evaluation only walks the queue; it allocates nothing except holders for functions with more
-// than TVmEvArgs::InlineCount arguments.
+// evaluation only walks the queue. Values carry their text inline and function arguments live
+// on the stack, so evaluating takes nothing from the heap, except an argument holder for calls
+// with more than TVmEvArgs::InlineCount arguments and the working strings of functions that
+// format or convert text (a float turned into text, UPPER, FORMATNUMERIC, ...).
+//
+// Hostile text cannot exhaust the stack: nesting deeper than TVmEvaluator::MaxNesting compiles
+// to an error element.
 
 #include "Persistent.h"
 #include "VmError.h"

@@ -26,3 +26,7 @@ inline int CompareText(QStringView a, QStringView b)
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
+
+// ResultToText of a value that is not an error, written straight into a result's text (no
+// heap for integers, strings and booleans).
+void ResultToEvText(const TVmEvResult& result, TVmEvText& text);

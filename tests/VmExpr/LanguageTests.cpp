@@ -46,6 +46,9 @@ const Case kCases[] = {
     {" -5", "I:-5"},
     {"3 - -2", "I:5"},
     {"3 + -2", "I:1"},
+    {"10 - -2 - 3", "I:9"},
+    {"1 - 2E-3 - 1", "F:-0.002"},
+    {"'a' - -1", "E:Cannot subtract string expressions"},
     {"2 * -1", "I:-2"},
     {"-2 * 3", "I:-6"},
     {"-2 + 3", "I:1"},
@@ -190,6 +193,22 @@ TEST_F(ExprTest, TextsAreCutTo255)
     EXPECT_EQ(r.TextValue.Size(), 255);
 }
 
+// Nesting is bounded (evaluation recurses along it); within the bound it just works.
+TEST_F(ExprTest, DeepNestingWithinTheBoundEvaluates)
+{
+    auto nested = [](const char* open, const char* inner, const char* close, int n) {
+        return QString::fromUtf8(open).repeated(n) + QString::fromUtf8(inner) + QString::fromUtf8(close).repeated(n);
+    };
+    EXPECT_EQ(Shown(Evaluate(nested("(", "1", ")", 200))), "I:1");
+    EXPECT_EQ(Shown(Evaluate(nested("SUM(", "1", ")", 100) + QStringLiteral(" + 1"))), "I:1");
+    EXPECT_EQ(Shown(Evaluate(QStringLiteral("1+").repeated(200) + QStringLiteral("1"))), "I:201");
+    EXPECT_EQ(Shown(Evaluate(QStringLiteral("- ").repeated(200) + QStringLiteral("1"))), "I:1");
+    for (const QString& deep : {nested("(", "1", ")", 5000), QStringLiteral("1+").repeated(5000) + QStringLiteral("1"),
+                                nested("IF(FALSE, 0, ", "1", ")", 5000)})
+        EXPECT_EQ(Evaluate(deep).ValueKind, evkError);
+    EXPECT_EQ(Shown(Evaluate(nested("(", "1", ")", 5000))).substr(0, 24), "E:Error in expression : ");
+}
+
 TEST_F(ExprTest, DateAndTimeUseTheLocaleFormats)
 {
     EXPECT_EQ(Evaluate(QStringLiteral("DATE")).Text(), vp::DateToStr(QDate::currentDate()));
@@ -270,6 +289,27 @@ TEST_F(ExprTest, PublishedFunctionsTakeAnyNumberOfArguments)
     EXPECT_EQ(Shown(Evaluate(QStringLiteral("TWICE(1, 2, 3, 4, 5)"))), "E:TWICE needs an integer");
     QString many = QStringLiteral("TWICE(") + QStringLiteral("1,").repeated(100) + QStringLiteral("1)");
     EXPECT_EQ(Shown(Evaluate(many)), "E:Too many arguments");
+}
+
+// An evaluator subclass may supply names of its own and fall back on the usual ones.
+class LineEvaluator : public TVmEvaluator {
+protected:
+    void ResolveVariable(const QString& name) override
+    {
+        if (name.compare(QStringLiteral("LINE"), Qt::CaseInsensitive) == 0)
+            Append(std::make_unique<TVmEvElementConstant>(TVmEvResult::Integer(42)));
+        else
+            TVmEvaluator::ResolveVariable(name);
+    }
+};
+
+TEST_F(ExprTest, SubclassesResolveNamesOfTheirOwn)
+{
+    LineEvaluator e;
+    e.Compile(QStringLiteral("[Line] + LINE + SUM(line)"));
+    EXPECT_EQ(Shown(e.Compute()), "I:84");
+    e.Compile(QStringLiteral("Column"));
+    EXPECT_EQ(Shown(e.Compute()), "E:Unknown function : COLUMN");
 }
 
 }  // namespace
