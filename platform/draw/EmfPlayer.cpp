@@ -692,7 +692,7 @@ private:
         m_painter.drawImage(dest.normalized(), img, source);
     }
 
-    void Text(const Reader& r, QPointF reference, QString text, const QVector<quint32>* glyphs, uint32_t options,
+    void Text(QPointF reference, QString text, const QVector<quint32>* glyphs, uint32_t options,
               QRectF rect, const std::vector<double>* dxLogical)
     {
         if (m_inPath || (text.isEmpty() && (!glyphs || glyphs->isEmpty())))
@@ -777,7 +777,6 @@ private:
         }
         if (clipped)
             m_painter.restore();
-        Q_UNUSED(r);
     }
 
     // The font engine renders glyphs as bitmaps under the painter's transform; keep them to
@@ -832,7 +831,7 @@ private:
             for (uint32_t i = 0; i < n; ++i)
                 dx[i] = r.I32(offDx + size_t(i) * step);
         }
-        Text(r, reference, text, glyphIndex ? &glyphs : nullptr, options, rect, dx.empty() ? nullptr : &dx);
+        Text(reference, text, glyphIndex ? &glyphs : nullptr, options, rect, dx.empty() ? nullptr : &dx);
     }
 
     void SmallTextOut(const Reader& r)
@@ -861,9 +860,9 @@ private:
             QVector<quint32> glyphs;
             for (QChar c : text)
                 glyphs.append(c.unicode());
-            Text(r, reference, QString(), &glyphs, options, rect, nullptr);
+            Text(reference, QString(), &glyphs, options, rect, nullptr);
         } else {
-            Text(r, reference, text, nullptr, options, rect, nullptr);
+            Text(reference, text, nullptr, options, rect, nullptr);
         }
     }
 
