@@ -117,7 +117,7 @@ struct DcState {
 
 constexpr size_t kMaxHandles = 65536;
 constexpr size_t kMaxSavedStates = 4096;
-constexpr int kMaxClipElements = 20000;
+constexpr int kMaxClipElements = 4000;  // beyond this a clip becomes its bounding box
 constexpr double kMaxCoordinate = 1e7;
 
 bool Finite(const QTransform& t)
@@ -1145,7 +1145,7 @@ private:
             if (count > (cb - 32) / 16)
                 break;
             QRegion area;
-            uint32_t used = std::min<uint32_t>(count, 2000);
+            uint32_t used = std::min<uint32_t>(count, 1000);
             for (uint32_t i = 0; i < used; ++i) {
                 QRectF b = Box(r, 48 + size_t(i) * 16);
                 if (std::abs(b.left()) < kMaxCoordinate && std::abs(b.right()) < kMaxCoordinate &&
