@@ -117,7 +117,7 @@ struct DcState {
 
 constexpr size_t kMaxHandles = 65536;
 constexpr size_t kMaxSavedStates = 4096;
-constexpr int kMaxClipElements = 20000;
+constexpr int kMaxClipElements = 4000;  // beyond this a clip becomes its bounding box
 constexpr double kMaxCoordinate = 1e7;
 
 bool Finite(const QTransform& t)
@@ -692,7 +692,7 @@ private:
         m_painter.drawImage(dest.normalized(), img, source);
     }
 
-    void Text(const Reader& r, QPointF reference, QString text, const QVector<quint32>* glyphs, uint32_t options,
+    void Text(QPointF reference, QString text, const QVector<quint32>* glyphs, uint32_t options,
               QRectF rect, const std::vector<double>* dxLogical)
     {
         if (m_inPath || (text.isEmpty() && (!glyphs || glyphs->isEmpty())))
@@ -777,7 +777,6 @@ private:
         }
         if (clipped)
             m_painter.restore();
-        Q_UNUSED(r);
     }
 
     // The font engine renders glyphs as bitmaps under the painter's transform; keep them to
@@ -832,7 +831,7 @@ private:
             for (uint32_t i = 0; i < n; ++i)
                 dx[i] = r.I32(offDx + size_t(i) * step);
         }
-        Text(r, reference, text, glyphIndex ? &glyphs : nullptr, options, rect, dx.empty() ? nullptr : &dx);
+        Text(reference, text, glyphIndex ? &glyphs : nullptr, options, rect, dx.empty() ? nullptr : &dx);
     }
 
     void SmallTextOut(const Reader& r)
@@ -861,9 +860,9 @@ private:
             QVector<quint32> glyphs;
             for (QChar c : text)
                 glyphs.append(c.unicode());
-            Text(r, reference, QString(), &glyphs, options, rect, nullptr);
+            Text(reference, QString(), &glyphs, options, rect, nullptr);
         } else {
-            Text(r, reference, text, nullptr, options, rect, nullptr);
+            Text(reference, text, nullptr, options, rect, nullptr);
         }
     }
 
@@ -1146,7 +1145,7 @@ private:
             if (count > (cb - 32) / 16)
                 break;
             QRegion area;
-            uint32_t used = std::min<uint32_t>(count, 2000);
+            uint32_t used = std::min<uint32_t>(count, 1000);
             for (uint32_t i = 0; i < used; ++i) {
                 QRectF b = Box(r, 48 + size_t(i) * 16);
                 if (std::abs(b.left()) < kMaxCoordinate && std::abs(b.right()) < kMaxCoordinate &&

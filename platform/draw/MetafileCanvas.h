@@ -44,9 +44,6 @@ public:
     int DeviceCaps(DeviceCap cap) const override;
 
 private:
-    struct Handle {
-        uint32_t index = 0;
-    };
     qsizetype Begin(uint32_t type);
     void End(qsizetype start);
     void Simple(uint32_t type, std::initializer_list<int32_t> values);

@@ -324,6 +324,23 @@ TEST(EmfPlayer, SurvivesHostileRecords)
         } catch (const EGraphicError&) {
         }
     }
+    // Complex clip regions combined again and again stay affordable.
+    EmfBuilder regions(100, 100);
+    for (int round = 0; round < 10; ++round) {
+        QByteArray rgn;
+        const int n = 790;
+        Put32(rgn, 32 + n * 16);
+        Put32(rgn, round % 2 ? 3 : 2);  // RGN_XOR, RGN_OR
+        for (int32_t v : {32, 1, n, n * 16, 0, 0, 100, 100})
+            Put32(rgn, uint32_t(v));
+        for (int i = 0; i < n; ++i)
+            for (int32_t v : {i % 50 * 2 + round % 2, i / 50 * 2, i % 50 * 2 + round % 2 + 1, i / 50 * 2 + 1})
+                Put32(rgn, uint32_t(v));
+        regions.Raw(75, rgn);
+    }
+    regions.Record(43, {0, 0, 100, 100});
+    Play(regions.Finish());
+
     // Many saved states stay bounded.
     EmfBuilder deep(100, 100);
     for (int i = 0; i < 20000; ++i)
