@@ -8,6 +8,8 @@
 //
 // Each area keeps its texts in a struct of its own below (one per module).
 
+#include "VmExportTexts.h"
+#include "VmEngineTexts.h"
 #include "VmPrinterTexts.h"
 #include "VmExprTexts.h"
 
@@ -22,7 +24,9 @@ struct VmCommonTexts {
 struct VmTexts {
     VmCommonTexts common;
     VmPrinterTexts printer;
+    VmEngineTexts engine;
     VmExprTexts expr;
+    VmExportTexts export_;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.

@@ -546,20 +546,3 @@ void TVmPrinter::LoadPreparedReport(const QString& fileName)
     OnExportRequest = nullptr;
     m_loadedFromFile = true;
 }
-
-// ----- export filter base --------------------------------------------------------------------
-
-QString TVmExportFilter::FilterDescription() const
-{
-    return Vm3Const().printer.FilterDescription;
-}
-
-QString TVmExportFilter::FilterName() const
-{
-    return Vm3Const().printer.FilterName;
-}
-
-QString TVmExportFilter::FilterVendor() const
-{
-    return Vm3Const().printer.FilterVendor;
-}

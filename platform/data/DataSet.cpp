@@ -166,10 +166,10 @@ QDateTime Field::AsDateTime() const
     case QMetaType::QDateTime:
         return v.toDateTime();
     case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
+        return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
     case QMetaType::QTime:
         // A time alone sits on day zero of the date-time scale.
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
+        return QDateTime(QDate(1899, 12, 30), v.toTime(), Qt::UTC);
     default:
         throw EDatabaseError(
             QStringLiteral("Field '%1' does not hold a date or time value").arg(m_def.name));

@@ -74,6 +74,9 @@ public:
     bool IsNull() const;
     // Typed values of the current record; a null reads as "", 0, false or an invalid date.
     // Dates and times read as strings come in the short date and long time formats.
+    // Date-times from a database carry no zone: AsDateTime gives the stored wall time with
+    // the Qt::UTC spec (use date() and time(); no time-zone rule shifts them). A time alone
+    // sits on 1899-12-30. A value that does not convert raises EDatabaseError.
     QString AsString() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;

@@ -38,6 +38,7 @@ DeclaredKind KindFromDeclaredType(const QString& declared)
         {"BOOL", FieldKind::Boolean},      {"LOGICAL", FieldKind::Boolean},
         {"DATE", FieldKind::Date},         {"TIME", FieldKind::Time},
         {"DATETIME", FieldKind::DateTime}, {"TIMESTAMP", FieldKind::DateTime},
+        {"TIMESTAMPTZ", FieldKind::DateTime}, {"TIMETZ", FieldKind::Time},
         {"VARCHAR", FieldKind::String},    {"CHAR", FieldKind::String},
         {"CHARACTER", FieldKind::String},  {"NVARCHAR", FieldKind::String},
         {"NCHAR", FieldKind::String},      {"BPCHAR", FieldKind::String},

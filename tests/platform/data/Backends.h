@@ -22,9 +22,17 @@ public:
                              const std::vector<std::vector<QVariant>>& rows) = 0;
     // Every row of `table` in the order of its first column; none when `empty`.
     virtual std::unique_ptr<vp::DataSet> Select(const QString& table, bool empty = false) = 0;
-    // Whether queries with parameters and master links exist for this backend.
-    virtual bool HasQueries() const { return false; }
+    // The alias datasets of this backend use; empty for the memory backend, which has no
+    // queries, parameters or tables.
+    virtual QString Alias() const { return QString(); }
 };
+
+// A SQL backend on a database target ("sqlite:PATH" or a PostgreSQL connection string).
+std::unique_ptr<Backend> MakeSqlBackend(const QString& alias, const QString& target);
+
+// A throwaway PostgreSQL server for this test process, started on first use and stopped at
+// exit. Empty when the server binaries are absent (`why` says so).
+QString PostgresConninfo(std::string* why = nullptr);
 
 // Backends by name: "memory", and whatever the other files add.
 std::unique_ptr<Backend> MakeBackend(const std::string& name);

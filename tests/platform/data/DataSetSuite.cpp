@@ -188,7 +188,8 @@ TEST_P(DataSetSuite, EveryFieldKind)
     EXPECT_EQ(f("Born")->AsString(), QStringLiteral("12/31/1989"));
     EXPECT_EQ(f("At")->AsDateTime().time(), QTime(15, 4, 5));
     EXPECT_EQ(f("At")->AsString(), QStringLiteral("3:04:05 PM"));
-    EXPECT_EQ(f("Stamp")->AsDateTime(), QDateTime(QDate(1990, 1, 2), QTime(9, 30, 0)));
+    EXPECT_EQ(f("Stamp")->AsDateTime().date(), QDate(1990, 1, 2));
+    EXPECT_EQ(f("Stamp")->AsDateTime().time(), QTime(9, 30, 0));
     EXPECT_EQ(f("Stamp")->AsString(), QStringLiteral("1/2/1990 9:30:00 AM"));
     EXPECT_EQ(f("Notes")->AsString(), QStringLiteral("Line one\nLine two"));
     EXPECT_EQ(f("Amount")->Alignment(), vp::FieldAlignment::Right);

@@ -1,0 +1,315 @@
+#include "Vellum.h"
+
+#include "Locale.h"
+#include "Rounding.h"
+#include "Vm3Const.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------------------------------------
+// TVellumBands
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The band type each switch index stands for; index 5 stands for none.
+std::optional<TVmBandType> TypeOfIndex(int index)
+{
+    switch (index) {
+    case 1: return rbTitle;
+    case 2: return rbPageHeader;
+    case 3: return rbColumnHeader;
+    case 4: return rbDetail;
+    case 6: return rbPageFooter;
+    case 7: return rbSummary;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+TVellumBands::TVellumBands(TCustomVellum* report) : vp::Persistent(report), m_report(report) {}
+
+TVmCustomBand* TVellumBands::BandByIndex(int index) const
+{
+    std::optional<TVmBandType> type = TypeOfIndex(index);
+    if (!type)
+        return nullptr;
+    for (TVmCustomBand* b : m_report->BandOrder())
+        if (b->BandType() == *type && !b->IsDestroying())
+            return b;
+    return nullptr;
+}
+
+void TVellumBands::SetBand(int index, bool on)
+{
+    std::optional<TVmBandType> type = TypeOfIndex(index);
+    if (!type)
+        return;
+    TVmCustomBand* band = BandByIndex(index);
+    if (on && !band)
+        m_report->AddBand(*type);
+    else if (!on && band)
+        delete band;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomVellum
+// ---------------------------------------------------------------------------------------------
+
+TVmDefaultPaper TCustomVellum::LocaleDefaultPaper()
+{
+    const bool us = vp::CurrentLocale().measurement == vp::MeasurementSystem::US;
+    return {us ? TVmPaperSize::Letter : TVmPaperSize::A4, poPortrait};
+}
+
+std::function<TVmDefaultPaper()> TCustomVellum::DefaultPaper = &TCustomVellum::LocaleDefaultPaper;
+std::function<void(const QString&)> TCustomVellum::DesignMessage;
+std::function<QString(const QString&)> TCustomVellum::DesignerUniqueName;
+
+TCustomVellum::TCustomVellum(vp::Component* owner)
+    : TVmBasePanel(owner), m_bands(new TVellumBands(this)), m_functions(new TVmEvEnvironment(this))
+{
+    m_functions->Define(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));
+    m_functions->Define(QStringLiteral("COLUMNNUMBER"), QStringLiteral("0"));
+    m_functions->Define(QStringLiteral("REPORTTITLE"), QStringLiteral("''"));
+
+    SetParentFontFlag(false);
+    vp::FontSpec font;  // Arial, 10 points
+    // Japanese systems keep the platform's font: Arial has no Japanese glyphs.
+    if (vp::CurrentLocale().primaryLanguageJapanese && qGuiApp) {
+        font.name = QGuiApplication::font().family();
+        if (QGuiApplication::font().pointSizeF() > 0)
+            font.size = QGuiApplication::font().pointSizeF();
+    }
+    ControlFont()->SetSpec(font);
+    SetParentFontFlag(false);
+
+    m_mainController = new TVmCustomController(this);
+    m_mainController->SetOwnerReport(this);
+
+    m_page = new TVmPage(this);
+    // Only the paper size comes from the printer: the orientation stays portrait.
+    if (DefaultPaper)
+        m_page->SetPaperSize(DefaultPaper().PaperSize);
+    m_page->SyncControl();
+}
+
+TCustomVellum::~TCustomVellum()
+{
+    BeginDestroy();
+    // The bands go while the report is whole: they leave the band order as they go.
+    while (ControlCount() > 0)
+        delete Controls(ControlCount() - 1);
+    m_bandOrder.clear();
+}
+
+void TCustomVellum::SetMainController(TVmCustomController* controller)
+{
+    if (!controller || controller == m_mainController)
+        return;
+    const bool printIfEmpty = m_mainController ? m_mainController->PrintIfEmpty() : true;
+    delete m_mainController;
+    m_mainController = controller;
+    m_mainController->SetOwnerReport(this);
+    m_mainController->SetPrintIfEmpty(printIfEmpty);
+}
+
+bool TCustomVellum::PrintIfEmpty() const
+{
+    return m_mainController ? m_mainController->PrintIfEmpty() : true;
+}
+
+void TCustomVellum::SetPrintIfEmpty(bool on)
+{
+    if (m_mainController)
+        m_mainController->SetPrintIfEmpty(on);
+}
+
+TVmUnit TCustomVellum::Units() const
+{
+    return m_page ? m_page->Units() : VmInitialUnits();
+}
+
+void TCustomVellum::SetUnits(TVmUnit units)
+{
+    if (!m_page)
+        return;
+    m_page->SetUnits(units);
+    for (TVmCustomBand* band : std::vector<TVmCustomBand*>(m_bandOrder)) {
+        band->Size()->SetUnits(units);
+        for (vp::Control* child : band->ControlList())
+            if (TVmPrintableSize* size = PrintableSizeOf(child))
+                size->SetUnits(units);
+        band->Invalidate();
+    }
+    for (vp::Control* child : ControlList())
+        if (TVmPrintableSize* size = PrintableSizeOf(child))
+            size->SetUnits(units);
+}
+
+void TCustomVellum::SetZoom(int zoom)
+{
+    if (zoom < 1 || zoom > 300)
+        return;
+    TVmBasePanel::SetZoom(zoom);
+    if (m_page) {
+        m_page->SetZoom(zoom);
+        m_page->SyncControl();
+    }
+    ArrangeBands();
+}
+
+TVmBand* TCustomVellum::AddBand(TVmBandType type)
+{
+    vp::Component* owner = Owner() ? Owner() : this;
+    auto* band = new TVmBand(owner);
+    band->SetBandType(type);
+    const QString base = band->BandBaseName();
+    if (IsDesigning() && DesignerUniqueName)
+        band->SetName(DesignerUniqueName(base.startsWith(QLatin1Char('T'))
+                                             ? QLatin1Char('T') + base
+                                             : base));
+    else
+        band->SetName(vp::Component::MakeUniqueName(owner, base));
+    if (IsDesigning())
+        band->SetDesigning(true);
+    band->SetParent(this);
+    return band;
+}
+
+void TCustomVellum::CircularLinkRefused() const
+{
+    if (IsDesigning() && DesignMessage)
+        DesignMessage(Vm3Const().common.CircularLinking);
+}
+
+void TCustomVellum::ControlInserted(vp::Control* child)
+{
+    TVmBasePanel::ControlInserted(child);
+    auto* band = qobject_cast<TVmCustomBand*>(child);
+    if (!band)
+        return;
+    if (std::find(m_bandOrder.begin(), m_bandOrder.end(), band) == m_bandOrder.end())
+        m_bandOrder.push_back(band);
+    band->SetOwnerReport(this);
+    band->Size()->SetUnits(Units());
+    band->SetZoom(m_zoom);
+    if (!IsDestroying()) {
+        ReorderBands();
+        ArrangeBands();
+    }
+}
+
+void TCustomVellum::ControlRemoved(vp::Control* child)
+{
+    auto* band = qobject_cast<TVmCustomBand*>(child);
+    if (!band)
+        return;
+    m_bandOrder.erase(std::remove(m_bandOrder.begin(), m_bandOrder.end(), band),
+                      m_bandOrder.end());
+    band->SetOwnerReport(nullptr);
+    if (!IsDestroying()) {
+        ReorderBands();
+        ArrangeBands();
+    }
+}
+
+void TCustomVellum::BoundsChanged(const QRect& old)
+{
+    Q_UNUSED(old);
+    if (!m_page || m_page->LayoutGuard() || IsLoading() || IsDestroying())
+        return;
+    m_page->TakeControlBounds();
+    ArrangeBands();
+}
+
+void TCustomVellum::Loaded()
+{
+    TVmBasePanel::Loaded();
+    if (m_page)
+        m_page->Loaded();
+    ReorderBands();
+    ArrangeBands();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reference text measurement
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The screen-compatible reference context: 96 pixels per inch, whatever the screen, so that
+// measured widths do not depend on the machine. Needs the application's font database.
+std::optional<QFontMetricsF> ReferenceMetrics(const vp::FontSpec& spec)
+{
+    if (!qGuiApp)
+        return std::nullopt;
+    QFont font(spec.name);
+    int pixels = int(vp::RoundHalfEven(std::fabs((long double)spec.size) * 96.0L / 72.0L));
+    if (pixels <= 0)
+        return std::nullopt;
+    font.setPixelSize(pixels);
+    font.setBold(spec.style.testFlag(vp::FontStyle::Bold));
+    font.setItalic(spec.style.testFlag(vp::FontStyle::Italic));
+    font.setUnderline(spec.style.testFlag(vp::FontStyle::Underline));
+    font.setStrikeOut(spec.style.testFlag(vp::FontStyle::StrikeOut));
+    font.setKerning(false);
+    return QFontMetricsF(font);
+}
+
+}  // namespace
+
+int TCustomVellum::ReferenceTextWidth(const vp::FontSpec& font, const QString& text) const
+{
+    std::optional<QFontMetricsF> metrics = ReferenceMetrics(font);
+    if (!metrics)
+        return 0;
+    return int(std::ceil(metrics->horizontalAdvance(text))) + 1;
+}
+
+int TCustomVellum::ReferenceTextHeight(const vp::FontSpec& font, const QString& text) const
+{
+    Q_UNUSED(text);  // the line height does not depend on the text
+    std::optional<QFontMetricsF> metrics = ReferenceMetrics(font);
+    if (!metrics)
+        return 0;
+    return int(std::ceil(metrics->ascent()) + std::ceil(metrics->descent()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVellum
+// ---------------------------------------------------------------------------------------------
+
+TVellum::TVellum(vp::Component* owner) : TCustomVellum(owner)
+{
+    SetMainController(new TVmController(this));
+}
+
+TVmController* TVellum::Controller() const
+{
+    return static_cast<TVmController*>(MainController());
+}
+
+vp::DataSet* TVellum::DataSet() const
+{
+    return Controller()->DataSet();
+}
+
+void TVellum::SetDataSet(vp::DataSet* dataSet)
+{
+    Controller()->SetDataSet(dataSet);
+}
+
+void TVellum::AssignStandardBands()
+{
+    TVmController* c = Controller();
+    c->SetHeaderBand(Bands()->BandByIndex(1));
+    c->SetDetailBand(Bands()->BandByIndex(4));
+    c->SetFooterBand(Bands()->BandByIndex(7));
+}

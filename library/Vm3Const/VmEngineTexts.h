@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the report engine: the captions painted on bands of each type on the design surface.
+// The message for a refused circular link is the common CircularLinking text.
+struct VmEngineTexts {
+    QString BandTitle = QStringLiteral("Title");
+    QString BandPageHeader = QStringLiteral("Page Header");
+    QString BandDetail = QStringLiteral("Detail");
+    QString BandPageFooter = QStringLiteral("Page Footer");
+    QString BandSummary = QStringLiteral("Summary");
+    QString BandGroupHeader = QStringLiteral("Group Header");
+    QString BandGroupFooter = QStringLiteral("Group Footer");
+    QString BandSubDetail = QStringLiteral("Sub Detail");
+    QString BandColumnHeader = QStringLiteral("Column Header");
+    QString BandOverlay = QStringLiteral("Overlay");
+    QString BandChild = QStringLiteral("Child");
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Locale.h"
+#include "Vellum.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A form holding one report, with the locale and the default paper fixed so that the figures
+// do not depend on the machine or its printers.
+class ReportFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLocale = vp::CurrentLocale();
+        m_savedPaper = TCustomVellum::DefaultPaper;
+        vp::SetCurrentLocale(vp::LocaleSettings::UsEnglish());
+        TCustomVellum::DefaultPaper = &TCustomVellum::LocaleDefaultPaper;
+    }
+    void TearDown() override
+    {
+        form.reset();
+        vp::SetCurrentLocale(m_savedLocale);
+        TCustomVellum::DefaultPaper = m_savedPaper;
+    }
+
+    void UseMetric()
+    {
+        vp::LocaleSettings s = vp::CurrentLocale();
+        s.measurement = vp::MeasurementSystem::Metric;
+        vp::SetCurrentLocale(s);
+    }
+
+    TVellum* NewReport()
+    {
+        form = std::make_unique<vp::Component>();
+        form->SetName(QStringLiteral("Form1"));
+        return new TVellum(form.get());
+    }
+
+    template <typename Band = TVmBand>
+    Band* NewBand(TCustomVellum* report, const char* name)
+    {
+        auto* band = new Band(form.get());
+        band->SetName(QString::fromLatin1(name));
+        band->SetParent(report);
+        return band;
+    }
+
+    // Typed before it joins the report, as the report's own AddBand does.
+    TVmBand* NewBand(TCustomVellum* report, const char* name, TVmBandType type)
+    {
+        auto* band = new TVmBand(form.get());
+        band->SetName(QString::fromLatin1(name));
+        band->SetBandType(type);
+        band->SetParent(report);
+        return band;
+    }
+
+    static std::vector<std::string> OrderNames(const TCustomVellum* report)
+    {
+        std::vector<std::string> names;
+        for (TVmCustomBand* b : report->BandOrder())
+            names.push_back(b->Name().toStdString());
+        return names;
+    }
+
+    std::unique_ptr<vp::Component> form;
+
+private:
+    vp::LocaleSettings m_savedLocale;
+    std::function<TVmDefaultPaper()> m_savedPaper;
+};
