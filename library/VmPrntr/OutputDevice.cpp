@@ -546,4 +546,3 @@ void TVmPrinter::LoadPreparedReport(const QString& fileName)
     OnExportRequest = nullptr;
     m_loadedFromFile = true;
 }
-

@@ -3,7 +3,6 @@
 // Output and page store: paper sizes and bins, the page stream, the page coder, and the page
 // list that a prepared-report file is made of.
 
-#include "ExportFilter.h"
 #include "Font.h"
 #include "Metafile.h"
 #include "Persistent.h"
@@ -643,4 +642,3 @@ private:
     QPointer<QObject> m_ownerControl;
     QPointer<QObject> m_previewWindow;
 };
-
