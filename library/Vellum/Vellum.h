@@ -937,6 +937,9 @@ protected:
     TCustomVellum* PanelReport() const override { return const_cast<TCustomVellum*>(this); }
 
 private:
+    struct Registration;
+    // Lookups of the reorder in progress, so that registering stays linear in the bands.
+    Registration* m_registration = nullptr;
     TVmPage* m_page = nullptr;
     TVellumBands* m_bands;
     TVmEvEnvironment* m_functions;
