@@ -306,6 +306,18 @@ void TVellum::SetDataSet(vp::DataSet* dataSet)
     Controller()->SetDataSet(dataSet);
 }
 
+int TVellum::RecordCount() const
+{
+    vp::DataSet* data = DataSet();
+    if (!data || !data->Active())
+        return 1;
+    try {
+        return data->RecordCount();
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 void TVellum::AssignStandardBands()
 {
     TVmController* c = Controller();

@@ -965,6 +965,10 @@ public:
     vp::DataSet* DataSet() const;
     void SetDataSet(vp::DataSet* dataSet);
 
+    // Records of the report's dataset, as the progress and the record-count printables see
+    // them: 1 when there is no open dataset or counting fails.
+    int RecordCount() const;
+
     // Title band as header, detail band as detail, summary band as footer.
     void AssignStandardBands() override;
 };
