@@ -3,6 +3,8 @@
 //
 //   bench_dataset                       all of it
 //   bench_dataset --benchmark_filter=Walk
+#include "Backends.h"
+#include "Database.h"
 #include "DatabaseAliases.h"
 #include "Query.h"
 
@@ -143,6 +145,55 @@ void BM_WalkMemory(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_WalkMemory)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same walk on PostgreSQL (a throwaway server, as the tests start it).
+void BM_WalkMemoryPostgres(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    std::string why;
+    QString conninfo = PostgresConninfo(&why);
+    if (conninfo.isEmpty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    static std::map<int, bool> made;
+    const QString alias = QStringLiteral("BENCHPG%1").arg(rows);
+    if (!made[rows]) {
+        auto db = vp::Database::Open(QStringLiteral("postgresql:") + conninfo);
+        const QString table = QStringLiteral("t%1").arg(rows);
+        db->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+        db->Execute(QStringLiteral("CREATE TABLE %1 AS SELECT g AS Id, 'Customer number ' || g AS Name, "
+                                   "g * 1.5 AS Amount, (g %% 1000) * 0.25 AS Price, "
+                                   "timestamp '1990-01-01' + g * interval '1 hour' AS Stamp, "
+                                   "'A note of some length for row ' || g AS Notes FROM generate_series(1, %2) AS g")
+                        .arg(table)
+                        .arg(rows)
+                        .replace(QStringLiteral("%%"), QStringLiteral("%")));
+        vp::SetDatabaseAlias(alias, QStringLiteral("postgresql:") + conninfo);
+        made[rows] = true;
+    }
+    vp::Query q;
+    q.SetDatabaseName(alias);
+    q.SetSQL(QStringLiteral("SELECT Id, Name, Amount, Price, Stamp, Notes FROM t%1 ORDER BY Id").arg(rows));
+    long growth = 0;
+    for (auto _ : state) {
+        const long before = ResidentKiB();
+        long peak = before;
+        q.Open();
+        int n = 0;
+        for (; !q.Eof(); q.Next()) {
+            benchmark::DoNotOptimize(q.Fields(5)->AsString());
+            if (++n % 10000 == 0)
+                peak = std::max(peak, ResidentKiB());
+        }
+        peak = std::max(peak, ResidentKiB());
+        q.Close();
+        growth = std::max(growth, peak - before);
+    }
+    state.counters["rss_growth_KiB"] = double(growth);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(BM_WalkMemoryPostgres)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

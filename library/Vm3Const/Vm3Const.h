@@ -8,6 +8,7 @@
 //
 // Each area keeps its texts in a struct of its own below (one per module).
 
+#include "VmExportTexts.h"
 #include "VmEngineTexts.h"
 #include "VmPrinterTexts.h"
 #include "VmExprTexts.h"
@@ -25,6 +26,7 @@ struct VmTexts {
     VmPrinterTexts printer;
     VmEngineTexts engine;
     VmExprTexts expr;
+    VmExportTexts export_;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.

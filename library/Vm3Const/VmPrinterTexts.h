@@ -38,6 +38,11 @@ struct VmPrinterTexts {
     QString PaperESheet = QStringLiteral("E size sheet");
     QString PaperCustom = QStringLiteral("Custom Size");
 
+    // The export filter base class.
+    QString FilterDescription = QStringLiteral("Abstract non-working export filter");
+    QString FilterName = QStringLiteral("Abstract filter");
+    QString FilterVendor = QStringLiteral("Vellum Reporting");
+
     // Prepared-report files that cannot be read.
     QString DamagedFile = QStringLiteral("The prepared-report file is damaged: %1");
 };

@@ -2,13 +2,14 @@
 
 #include "Errors.h"
 
-TVmCompress::TVmCompress(QByteArray* output) : m_bitIndex(0), m_encode(true), m_output(output)
+#include <cstring>
+
+TVmCompress::TVmCompress(QByteArray* output) : m_encode(true), m_output(output)
 {
     ResetTree();
 }
 
-TVmCompress::TVmCompress(std::function<int()> input)
-    : m_bitIndex(7), m_encode(false), m_input(std::move(input))
+TVmCompress::TVmCompress(Source source) : m_encode(false), m_source(std::move(source))
 {
     ResetTree();
 }
@@ -20,11 +21,20 @@ TVmCompress::~TVmCompress()
 
 void TVmCompress::Finish()
 {
-    if (m_encode && m_bitIndex != 0) {
-        m_output->append(char(m_outputByte & 0xff));
-        m_bitIndex = 0;
-        m_outputByte = 0;
+    if (!m_encode)
+        return;
+    if (m_bitCount > 0) {
+        m_pending[m_pendingSize++] = char(m_bitBuffer & 0xff);
+        m_bitBuffer = 0;
+        m_bitCount = 0;
     }
+    FlushOutput();
+}
+
+void TVmCompress::FlushOutput()
+{
+    m_output->append(m_pending, m_pendingSize);
+    m_pendingSize = 0;
 }
 
 // Byte values 0..254 start with 8-bit codes and 255 with a 9-bit one: leaf 511 shares node 255
@@ -34,33 +44,54 @@ void TVmCompress::ResetTree()
     for (int i = 1; i <= 512; ++i)
         m_parent[i] = uint8_t((i - 1) / 2);
     for (int i = 0; i <= 255; ++i) {
-        m_left[i] = uint16_t(2 * i + 1);
-        m_right[i] = uint16_t(2 * i + 2);
+        m_child[i][kLeft] = uint16_t(2 * i + 1);
+        m_child[i][kRight] = uint16_t(2 * i + 2);
+    }
+}
+
+// Appends `count` bits, the first to go out in the lowest bit; output bytes fill from their
+// least significant bit up.
+void TVmCompress::EmitBits(uint64_t bits, int count)
+{
+    m_bitBuffer |= bits << m_bitCount;
+    m_bitCount += count;
+    while (m_bitCount >= 8) {
+        if (m_pendingSize == int(sizeof m_pending))
+            FlushOutput();
+        m_pending[m_pendingSize++] = char(m_bitBuffer & 0xff);
+        m_bitBuffer >>= 8;
+        m_bitCount -= 8;
     }
 }
 
 void TVmCompress::EncodeByte(uint8_t value)
 {
-    // Collect the path leaf to root, then send it root first.
-    bool bits[256];
-    int count = 0;
+    // Walking up from the leaf, each step's bit is shifted in at the bottom, so the root's bit
+    // ends lowest: the order in which the code is sent. A path can be up to 256 steps long; it
+    // goes out in pieces of at most 24 bits (longer paths are rare but do occur).
+    uint64_t pieces[11];
+    int lengths[11];
+    int piece = 0;
+    uint64_t code = 0;
+    int length = 0;
     int a = value + 256;
     int p;
     do {
         p = m_parent[a];
-        bits[count++] = m_right[p] == a;
+        code = (code << 1) | uint64_t(m_child[p][kRight] == a);
         a = p;
-    } while (p != 0);
-    while (count > 0) {
-        if (bits[--count])
-            m_outputByte |= uint16_t(1u << m_bitIndex);
-        if (m_bitIndex == 7) {
-            m_output->append(char(m_outputByte & 0xff));
-            m_bitIndex = 0;
-            m_outputByte = 0;
-        } else {
-            ++m_bitIndex;
+        if (++length == 24 && p != 0) {
+            pieces[piece] = code;
+            lengths[piece++] = length;
+            code = 0;
+            length = 0;
         }
+    } while (p != 0);
+    // The last piece collected holds the bits nearest the root: it goes first.
+    EmitBits(code, length);
+    while (piece > 0) {
+        --piece;
+        EmitBits(pieces[piece], lengths[piece]);
     }
     SplayLeaf(value);
 }
@@ -70,21 +101,28 @@ uint8_t TVmCompress::DecodeByte()
     int a = 0;
     while (a < 256) {
         if (m_bitIndex == 7) {
-            int next = m_input();
-            if (next < 0)
-                throw vp::EFileError(QStringLiteral("Compressed page data ends too early"));
-            m_inputByte = uint16_t(next);
+            if (m_inputAt == m_inputSize) {
+                m_inputSize = m_source ? m_source(m_input, qint64(sizeof m_input)) : 0;
+                m_inputAt = 0;
+                if (m_inputSize <= 0) {
+                    m_inputSize = 0;
+                    throw vp::EFileError(QStringLiteral("Compressed page data ends too early"));
+                }
+            }
+            m_inputByte = uint8_t(m_input[m_inputAt++]);
+            ++m_consumed;
             m_bitIndex = 0;
         } else {
             ++m_bitIndex;
         }
-        a = (m_inputByte >> m_bitIndex) & 1 ? m_right[a] : m_left[a];
+        a = m_child[a][(m_inputByte >> m_bitIndex) & 1];
     }
     SplayLeaf(a - 256);
     return uint8_t((a - 256) & 0xff);
 }
 
-// Semi-splaying: every node on the path from the leaf moves up, halving its depth.
+// Semi-splaying: every node on the path from the leaf moves up, halving its depth. The leaf
+// (or node) takes the place of its parent's sibling, which moves down under the parent.
 void TVmCompress::SplayLeaf(int value)
 {
     int a = value + 256;
@@ -93,17 +131,10 @@ void TVmCompress::SplayLeaf(int value)
         if (b == 0)
             break;
         int g = m_parent[b];
-        int u = m_left[g];
-        if (u == b) {
-            u = m_right[g];
-            m_right[g] = uint16_t(a);
-        } else {
-            m_left[g] = uint16_t(a);
-        }
-        if (m_left[b] == a)
-            m_left[b] = uint16_t(u);
-        else
-            m_right[b] = uint16_t(u);
+        const int bSide = m_child[g][kLeft] == b ? kLeft : kRight;
+        const int u = m_child[g][1 - bSide];
+        m_child[g][1 - bSide] = uint16_t(a);
+        m_child[b][m_child[b][kLeft] == a ? kLeft : kRight] = uint16_t(u);
         m_parent[a] = uint8_t(g);
         m_parent[u] = uint8_t(b);
         a = g;
@@ -126,10 +157,16 @@ QByteArray TVmCompress::Encode(const QByteArray& plain)
 
 QByteArray TVmCompress::Decode(const QByteArray& coded, qint64 count)
 {
-    qsizetype at = 0;
-    TVmCompress coder([&]() -> int { return at < coded.size() ? uint8_t(coded[at++]) : -1; });
+    qint64 at = 0;
+    TVmCompress coder([&](char* buffer, qint64 max) {
+        qint64 n = std::min(max, qint64(coded.size()) - at);
+        std::memcpy(buffer, coded.constData() + at, size_t(n));
+        at += n;
+        return n;
+    });
     QByteArray plain(count, Qt::Uninitialized);
+    char* out = plain.data();
     for (qint64 i = 0; i < count; ++i)
-        plain[i] = char(coder.DecodeByte());
+        out[i] = char(coder.DecodeByte());
     return plain;
 }

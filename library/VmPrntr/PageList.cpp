@@ -16,7 +16,6 @@ namespace {
 constexpr quint32 kEmrHeader = 1;
 constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
 constexpr qint64 kRecordOverhead = 12;          // page number, next, start
-constexpr qint64 kDecodeChunk = 65536;
 
 quint32 U32(const char* p)
 {
@@ -264,24 +263,25 @@ void TVmPageList::SeekToPage(int n)
     }
     // Forward steps follow "next", backward steps the trailing start of the record before;
     // each must move the right way and a walk cannot take more steps than there are pages.
+    // One read per step takes the record's two fields with the field in front of them.
     for (int steps = 0;; ++steps) {
         if (pos < m_headerSize || pos + kRecordOverhead > size || steps > count + 1)
             Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(n));
-        m_stream->Seek(pos);
-        const qint32 k = ReadInt32();
+        char fields[12];
+        m_stream->Seek(pos - 4);
+        if (m_stream->Read(fields, 12) != 12)
+            Damaged(QStringLiteral("unexpected end of the page data"));
+        const qint32 k = I32(fields + 4);
         if (k == n)
             break;
         if (k < n) {
-            const qint64 next = ReadInt32();
+            const qint64 next = I32(fields + 8);
             if (next < pos + kRecordOverhead)
                 Damaged(QStringLiteral("the chain of pages is broken after page %1").arg(k));
             pos = next;
         } else {
-            if (pos - 4 < m_headerSize)
-                Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(k));
-            m_stream->Seek(pos - 4);
-            const qint64 previous = ReadInt32();
-            if (previous >= pos)
+            const qint64 previous = I32(fields);
+            if (pos - 4 < m_headerSize || previous >= pos)
                 Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(k));
             pos = previous;
         }
@@ -315,27 +315,23 @@ std::optional<QByteArray> TVmPageList::FetchPage(int n)
         // Every byte takes at least one bit of code, which bounds what a length may claim.
         if (length < VmEmfHeaderMinimum || length > (payloadEnd - codeStart) * 8)
             Damaged(QStringLiteral("page %1 claims %2 bytes").arg(n).arg(length));
-        QByteArray chunk;
-        qint64 chunkAt = 0;
-        qint64 consumed = 0;
-        auto input = [&]() -> int {
-            if (chunkAt == chunk.size()) {
-                qint64 want = std::min(kDecodeChunk, payloadEnd - codeStart - consumed);
-                if (want <= 0)
-                    return -1;
-                chunk.resize(want);
-                if (m_stream->Read(chunk.data(), want) != want)
-                    return -1;
-                chunkAt = 0;
-            }
-            ++consumed;
-            return uint8_t(chunk[chunkAt++]);
+        qint64 fed = 0;
+        auto source = [&](char* buffer, qint64 max) -> qint64 {
+            qint64 want = std::min(max, payloadEnd - codeStart - fed);
+            if (want <= 0)
+                return 0;
+            qint64 got = m_stream->Read(buffer, want);
+            fed += std::max<qint64>(got, 0);
+            return got;
         };
         emf.resize(length);
+        qint64 consumed = 0;
         try {
-            TVmCompress coder(input);
+            TVmCompress coder(source);
+            char* out = emf.data();
             for (qint64 i = 0; i < length; ++i)
-                emf[i] = char(coder.DecodeByte());
+                out[i] = char(coder.DecodeByte());
+            consumed = coder.BytesConsumed();
         } catch (const vp::EFileError&) {
             Damaged(QStringLiteral("the code of page %1 ends too early").arg(n));
         }

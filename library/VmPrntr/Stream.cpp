@@ -26,26 +26,20 @@ TVmStream::~TVmStream()
 {
     std::lock_guard guard(m_lock);
     // QTemporaryFile removes its file when it goes; a stored file is only closed.
+    m_file.reset();
     m_tempFile.reset();
-    m_storedFile.reset();
 }
 
 std::unique_ptr<TVmStream> TVmStream::OpenStored(const QString& fileName)
 {
     std::unique_ptr<TVmStream> stream(new TVmStream);
-    stream->m_storedFile = std::make_unique<QFile>(fileName);
-    if (!stream->m_storedFile->open(QIODevice::ReadOnly))
-        FileError(QStringLiteral("Cannot open"), *stream->m_storedFile);
+    stream->m_file = std::make_unique<QFile>(fileName);
+    if (!stream->m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        FileError(QStringLiteral("Cannot open"), *stream->m_file);
+    stream->m_stored = true;
     stream->m_inMemory = false;
     stream->m_spillThreshold = 0;
     return stream;
-}
-
-QIODevice& TVmStream::File() const
-{
-    if (m_tempFile)
-        return *m_tempFile;
-    return *m_storedFile;
 }
 
 bool TVmStream::InMemory() const
@@ -72,9 +66,9 @@ qint64 TVmStream::Read(char* data, qint64 count)
         m_memoryPos += n;
         return n;
     }
-    qint64 n = File().read(data, count);
+    qint64 n = m_file->read(data, count);
     if (n < 0)
-        FileError(QStringLiteral("Cannot read"), static_cast<QFileDevice&>(File()));
+        FileError(QStringLiteral("Cannot read"), *m_file);
     return n;
 }
 
@@ -93,25 +87,29 @@ void TVmStream::Write(const char* data, qint64 count)
             Spill();
         return;
     }
-    if (m_storedFile)
-        throw vp::EFileError(QStringLiteral("Cannot write %1: opened for reading").arg(m_storedFile->fileName()));
-    if (File().write(data, count) != count)
-        FileError(QStringLiteral("Cannot write"), *m_tempFile);
+    if (m_stored)
+        throw vp::EFileError(QStringLiteral("Cannot write %1: opened for reading").arg(m_file->fileName()));
+    if (m_file->write(data, count) != count)
+        FileError(QStringLiteral("Cannot write"), *m_file);
 }
 
 // Moves the content to a new private file in the temporary directory: the file is created
 // exclusively with an unguessable name and mode 0600, and removed when the stream goes.
 void TVmStream::Spill()
 {
-    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("VMPXXXXXX")));
-    file->setAutoRemove(true);
-    if (!file->open())
-        FileError(QStringLiteral("Cannot create temporary file"), *file);
+    auto temp = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("VMPXXXXXX")));
+    temp->setAutoRemove(true);
+    if (!temp->open())
+        FileError(QStringLiteral("Cannot create temporary file"), *temp);
+    auto file = std::make_unique<QFile>(temp->fileName());
+    if (!file->open(temp->handle(), QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        FileError(QStringLiteral("Cannot open"), *file);
     if (file->write(m_memory) != m_memory.size())
         FileError(QStringLiteral("Cannot write"), *file);
     if (!file->seek(m_memoryPos))
         FileError(QStringLiteral("Cannot seek in"), *file);
-    m_tempFile = std::move(file);
+    m_tempFile = std::move(temp);
+    m_file = std::move(file);
     m_memory = QByteArray();
     m_memoryPos = 0;
     m_inMemory = false;
@@ -132,23 +130,23 @@ qint64 TVmStream::Seek(qint64 offset, TVmSeekOrigin origin)
         m_memoryPos = target;
         return target;
     }
-    if (target > File().size() && m_storedFile)
-        target = File().size();
-    if (!File().seek(target))
-        FileError(QStringLiteral("Cannot seek in"), static_cast<QFileDevice&>(File()));
+    if (m_stored && target > m_file->size())
+        target = m_file->size();
+    if (!m_file->seek(target))
+        FileError(QStringLiteral("Cannot seek in"), *m_file);
     return target;
 }
 
 qint64 TVmStream::Position() const
 {
     std::lock_guard guard(m_lock);
-    return m_inMemory ? m_memoryPos : File().pos();
+    return m_inMemory ? m_memoryPos : m_file->pos();
 }
 
 qint64 TVmStream::Size() const
 {
     std::lock_guard guard(m_lock);
-    return m_inMemory ? m_memory.size() : File().size();
+    return m_inMemory ? m_memory.size() : m_file->size();
 }
 
 void TVmStream::CopyAllTo(QIODevice& destination)

@@ -3,10 +3,16 @@
 // Output and page store: paper sizes and bins, the page stream, the page coder, and the page
 // list that a prepared-report file is made of.
 
+#include "Font.h"
+#include "Metafile.h"
+#include "Persistent.h"
+
 #include <QByteArray>
+#include <QColor>
 #include <QDateTime>
 #include <QObject>
 #include <QPageLayout>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -16,6 +22,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+namespace vp {
+class Canvas;
+class MetafileCanvas;
+class PrinterDevice;
+}
 
 class QFile;
 class QIODevice;
@@ -119,6 +131,106 @@ struct TVmDetectedPaper {
 std::optional<TVmDetectedPaper> VmDetectPaper(long double widthMM, long double lengthMM);
 
 // ---------------------------------------------------------------------------------------------
+// Printer settings
+// ---------------------------------------------------------------------------------------------
+
+// The settings of an output device's printer: read from the selected printer, changed within
+// what the printer supports, and written back before a job. Without a printer every setter
+// but PaperSize is ignored and PaperSize accepts only `Default`, so the values stay at their
+// starting ones (A4).
+class TPrinterSettings {
+public:
+    TPrinterSettings() = default;
+
+    vp::PrinterDevice* Printer() const { return m_printer; }
+    // Not owned. Reads the printer's settings when it lists at least one printer.
+    void SetPrinter(vp::PrinterDevice* printer);
+
+    void ReadFromPrinter();
+    void ApplyToPrinter();
+    // True when a printer is set and its driver supports every field in `flags`.
+    bool FieldSupported(unsigned flags) const;
+    bool PaperSupported(TVmPaperSize size) const;
+
+    int Copies() const { return m_copies; }
+    void SetCopies(int copies);
+    bool Duplex() const { return m_duplex; }
+    void SetDuplex(bool duplex) { m_duplex = duplex; }
+    QPageLayout::Orientation Orientation() const { return m_orientation; }
+    void SetOrientation(QPageLayout::Orientation orientation);
+    TVmBin OutputBin() const { return m_outputBin; }
+    void SetOutputBin(TVmBin bin);
+    TVmPaperSize PaperSize() const { return m_paperSize; }
+    void SetPaperSize(TVmPaperSize size);
+    // 0.1 mm: the table size for a standard paper, else the printer's sheet (Default) or the
+    // size set (Custom).
+    int SheetWidth() const;
+    int SheetLength() const;
+    void SetSheetWidth(int width);
+    void SetSheetLength(int length);
+    int DotsPerInchX() const { return m_dpiX; }
+    int DotsPerInchY() const { return m_dpiY; }
+    int UnprintableTop() const { return m_unprintableTop; }
+    int UnprintableLeft() const { return m_unprintableLeft; }
+
+private:
+    vp::PrinterDevice* m_printer = nullptr;
+    int m_copies = 0;
+    bool m_duplex = false;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    TVmBin m_outputBin = TVmBin::First;
+    TVmPaperSize m_paperSize = TVmPaperSize::A4;
+    bool m_supported[VmPaperSizeCount] = {};
+    int m_sheetWidth = 0;
+    int m_sheetLength = 0;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
+    int m_unprintableTop = 0;
+    int m_unprintableLeft = 0;
+};
+
+// The printer and paper choices a report carries and copies into its output device for a run.
+class TVmPrinterSettings : public vp::Persistent {
+    Q_OBJECT
+
+public:
+    explicit TVmPrinterSettings(QObject* parent = nullptr) : vp::Persistent(parent) {}
+    void Assign(const vp::Persistent& source) override;
+
+    int Copies() const { return m_copies; }
+    void SetCopies(int copies) { m_copies = copies; }
+    bool Duplex() const { return m_duplex; }
+    void SetDuplex(bool duplex) { m_duplex = duplex; }
+    QPageLayout::Orientation Orientation() const { return m_orientation; }
+    void SetOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
+    TVmBin OutputBin() const { return m_outputBin; }
+    void SetOutputBin(TVmBin bin) { m_outputBin = bin; }
+    TVmPaperSize PaperSize() const { return m_paperSize; }
+    void SetPaperSize(TVmPaperSize size) { m_paperSize = size; }
+    // -1: the platform's default printer.
+    int PrinterNumber() const { return m_printerNumber; }
+    void SetPrinterNumber(int number) { m_printerNumber = number; }
+    QString Title() const { return m_title; }
+    void SetTitle(const QString& title) { m_title = title; }
+    // 0: no bound.
+    int FirstPage() const { return m_firstPage; }
+    void SetFirstPage(int page) { m_firstPage = page; }
+    int LastPage() const { return m_lastPage; }
+    void SetLastPage(int page) { m_lastPage = page; }
+
+private:
+    int m_copies = 1;
+    bool m_duplex = false;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    TVmBin m_outputBin = TVmBin::Auto;
+    TVmPaperSize m_paperSize = TVmPaperSize::Letter;
+    int m_printerNumber = -1;
+    QString m_title;
+    int m_firstPage = 0;
+    int m_lastPage = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Page stream
 // ---------------------------------------------------------------------------------------------
 
@@ -163,13 +275,16 @@ public:
 private:
     TVmStream() = default;
     void Spill();
-    QIODevice& File() const;
 
     mutable std::recursive_mutex m_lock;
     QByteArray m_memory;
     qint64 m_memoryPos = 0;
+    // Owns the spill file's name and removes the file when it goes.
     std::unique_ptr<QTemporaryFile> m_tempFile;
-    std::unique_ptr<QFile> m_storedFile;
+    // The content once out of memory, unbuffered: the page list reads a few bytes at scattered
+    // offsets, and a buffered device would refill a whole buffer after every seek.
+    std::unique_ptr<QFile> m_file;
+    bool m_stored = false;
     bool m_inMemory = true;
     qint64 m_spillThreshold = 0;
 };
@@ -183,10 +298,13 @@ private:
 // byte is written by Finish (or the destructor). Every page is coded with a fresh tree.
 class TVmCompress {
 public:
+    // Fills `buffer` with up to `max` further code bytes; returns how many, 0 at the end.
+    using Source = std::function<qint64(char* buffer, qint64 max)>;
+
     // Encoder appending to `output`.
     explicit TVmCompress(QByteArray* output);
-    // Decoder pulling code bytes from `input`, which returns the next byte or -1 at the end.
-    explicit TVmCompress(std::function<int()> input);
+    // Decoder pulling code bytes from `source`.
+    explicit TVmCompress(Source source);
     ~TVmCompress();
     TVmCompress(const TVmCompress&) = delete;
     TVmCompress& operator=(const TVmCompress&) = delete;
@@ -196,6 +314,8 @@ public:
     uint8_t DecodeByte();
     // Encoder: writes the partial last byte, if any. Called by the destructor too.
     void Finish();
+    // Decoder: code bytes used so far (a partly used byte counts).
+    qint64 BytesConsumed() const { return m_consumed; }
 
     static QByteArray Encode(const QByteArray& plain);
     // Raises vp::EFileError when `coded` holds fewer than `count` bytes' worth of code.
@@ -204,16 +324,32 @@ public:
 private:
     void ResetTree();
     void SplayLeaf(int value);
+    void EmitBits(uint64_t bits, int count);
+    void FlushOutput();
 
-    uint8_t m_bitIndex = 0;
-    bool m_encode = true;
-    uint16_t m_inputByte = 0;
-    uint16_t m_outputByte = 0;
-    uint16_t m_left[256];
-    uint16_t m_right[256];
+    static constexpr int kLeft = 0;
+    static constexpr int kRight = 1;
+    // Children of the internal nodes 0..255 (left, right); a 1 bit goes right.
+    uint16_t m_child[256][2];
+    // Parent of every node but the root; internal nodes are 0..255, so a byte holds it.
     uint8_t m_parent[513];
+    bool m_encode = true;
+
+    // Encoder: bits not yet written (lowest first) and their count, below 8 between calls.
+    uint64_t m_bitBuffer = 0;
+    int m_bitCount = 0;
     QByteArray* m_output = nullptr;
-    std::function<int()> m_input;
+    char m_pending[4096];
+    int m_pendingSize = 0;
+
+    // Decoder: the current code byte and the position 0..7 of the bit read last.
+    uint8_t m_inputByte = 0;
+    int m_bitIndex = 7;
+    Source m_source;
+    char m_input[4096];
+    qint64 m_inputSize = 0;
+    qint64 m_inputAt = 0;
+    qint64 m_consumed = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -321,3 +457,226 @@ private:
 // Days since 30 December 1899 with the fraction of the day, as the file header stores times.
 double VmToFileDate(const QDateTime& local);
 QDateTime VmFromFileDate(double days);
+
+// ---------------------------------------------------------------------------------------------
+// Output device
+// ---------------------------------------------------------------------------------------------
+
+class TVmPrinter;
+class TVmExportFilter;
+
+enum TVmOutputTarget { votPageStore = 0, votPrinter = 1 };
+enum TVmPrinterState { vpsIdle = 0, vpsPreparing = 1, vpsComplete = 2 };
+
+// The preview factory: shows a device's pages in a window. The standard one comes with the
+// preview window module, which sets PreviewInterfaceClass() when it starts.
+class TVmPreviewInterface {
+public:
+    virtual ~TVmPreviewInterface() = default;
+    // Modeless; returns the window.
+    virtual QObject* Show(TVmPrinter* device) = 0;
+    virtual void ShowModal(TVmPrinter* device) = 0;
+};
+using TVmPreviewInterfaceClass = std::unique_ptr<TVmPreviewInterface> (*)();
+// The factory ShowPreview and ShowPreviewModal create; none until a preview module sets it.
+TVmPreviewInterfaceClass& PreviewInterfaceClass();
+
+// The one object a report run draws its pages on. Pages go either to the page store (recorded
+// as EMF pages at 96 pixels per inch, whatever the screen, so files are portable) or straight
+// to a printer. The paper a report asks for is what its pages are recorded at; what the printer
+// supports limits only what is sent to the printer.
+//
+// OpenDocument, NewPage, CloseDocument, AbandonDocument and the canvas belong to the thread
+// that prepares the report; PageAt and the state may be read from any thread.
+class TVmPrinter : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 SpillThreshold = 100000;
+
+    explicit TVmPrinter(QObject* parent = nullptr);
+    ~TVmPrinter() override;
+
+    // Run preparation.
+    TVmOutputTarget OutputTarget() const { return m_outputTarget; }
+    void SetOutputTarget(TVmOutputTarget target) { m_outputTarget = target; }
+    QString Title() const { return m_title; }
+    void SetTitle(const QString& title) { m_title = title; }
+    int FirstPage() const { return m_firstPage; }
+    void SetFirstPage(int page) { m_firstPage = page; }
+    int LastPage() const { return m_lastPage; }
+    void SetLastPage(int page) { m_lastPage = page; }
+    TVmPaperSize PaperSize() const { return m_paperSize; }
+    void SetPaperSize(TVmPaperSize size);
+    QPageLayout::Orientation Orientation() const { return m_orientation; }
+    void SetOrientation(QPageLayout::Orientation orientation);
+    // 0.1 mm; the size used for `Custom` (and for `Default` without a printer sheet).
+    int SheetWidth() const;
+    int SheetLength() const;
+    void SetSheetWidth(int width);
+    void SetSheetLength(int length);
+    void SetCopies(int copies);
+    void SetOutputBin(TVmBin bin);
+    void SetDuplex(bool duplex);
+    // Selects printer `number` (-1: the default printer) when there are printers.
+    void SetPrinterNumber(int number);
+    void SetCompression(bool compression) { m_pages.SetCompression(compression); }
+
+    // The document.
+    void OpenDocument();
+    void NewPage();
+    void CloseDocument();
+    void AbandonDocument();
+    void DiscardPages();
+    // The surface of the page being drawn; none between pages.
+    vp::Canvas* Canvas() const { return m_canvas; }
+
+    // Page position (0.1 mm from the paper's top-left corner) and lengths to device pixels,
+    // rounded half to even.
+    int ToDeviceX(long double x) const;
+    int ToDeviceY(long double y) const;
+    int ToDeviceWidth(long double w) const;
+    int ToDeviceHeight(long double h) const;
+    long double ScaleX() const { return m_scaleX; }
+    long double ScaleY() const { return m_scaleY; }
+    // Paper size after orientation, 0.1 mm.
+    int OrientedPaperWidth() const;
+    int OrientedPaperLength() const;
+    int DeviceOffsetLeft() const { return m_deviceOffsetLeft; }
+    int DeviceOffsetTop() const { return m_deviceOffsetTop; }
+
+    // State, readable from any thread.
+    TVmPrinterState State() const { return m_state; }
+    int PageTotal() const { return m_pageTotal; }
+    int PageNumber() const { return m_pageNumber; }
+    int CompletedPages() const { return m_completedPages; }
+    void SetCompletedPages(int pages);
+    int Progress() const { return m_progress; }
+    void SetProgress(int percent);
+    bool Cancelled() const { return m_cancelled; }
+    void RequestCancel() { m_cancelled = true; }
+    bool PrinterAvailable() const { return m_printerAvailable; }
+    bool LoadedFromFile() const { return m_loadedFromFile; }
+
+    // Stored page n (1-based) as a new metafile; none outside 1..PageTotal, before a document,
+    // or for the page still being drawn.
+    std::optional<vp::Metafile> PageAt(int n);
+
+    // Windows told about progress (1024) and finished pages (1025), and the report's window
+    // (print requests 1026, preview closed 1028).
+    QObject* ProgressClient() const { return m_progressClient; }
+    void SetProgressClient(QObject* client) { m_progressClient = client; }
+    QObject* OwnerControl() const { return m_ownerControl; }
+    void SetOwnerControl(QObject* owner) { m_ownerControl = owner; }
+    bool PreviewOpen() const { return m_previewOpen; }
+    void SetPreviewOpen(bool open);
+    // Tells the owner, and waits until it has handled it, that the preview closes.
+    void RequestPreviewClose(QObject* window);
+    QObject* PreviewWindow() const { return m_previewWindow; }
+
+    void PrintStoredPages();
+    void ShowPrintSetup(QObject* sender);
+    void SavePreparedReport(const QString& fileName);
+    void LoadPreparedReport(const QString& fileName);
+    void RunExport(TVmExportFilter* filter);
+    void ShowPreview();
+    void ShowPreviewModal();
+
+    TPrinterSettings& Settings() { return m_settings; }
+    TVmPageList& Pages() { return m_pages; }
+    vp::PrinterDevice* Device() const { return m_device.get(); }
+
+    std::function<void(TVmPrinter*)> OnPrintComplete;
+    std::function<void(TVmPrinter*)> OnPreviewClosed;
+    std::function<void(TVmExportFilter*)> OnExportRequest;
+    std::function<void(TVmPrinter*)> PreviewHandler;
+    std::function<void(QObject*)> OnPrintSetup;
+
+private:
+    bool PageInRange() const;
+    void EndPage();
+    void BeginMetafilePage();
+    void BeginPrinterPage();
+    void FinishRecording(bool store);
+    void DropPrinterCanvas();
+    void AbortPrinterJob();
+    void PushPaperToSettings();
+    int PaperWidth() const;
+    int PaperLength() const;
+
+    std::unique_ptr<vp::PrinterDevice> m_device;
+    TPrinterSettings m_settings;
+    TVmPageList m_pages;
+    bool m_printerAvailable = false;
+
+    TVmOutputTarget m_outputTarget = votPageStore;
+    QString m_title;
+    int m_firstPage = 0;
+    int m_lastPage = 0;
+    TVmPaperSize m_paperSize = TVmPaperSize::A4;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    int m_sheetWidth = 2100;
+    int m_sheetLength = 2970;
+    bool m_paperChosen = false;
+
+    std::atomic<TVmPrinterState> m_state{vpsIdle};
+    std::atomic<int> m_pageTotal{0};
+    std::atomic<int> m_pageNumber{0};
+    std::atomic<int> m_completedPages{0};
+    std::atomic<int> m_progress{0};
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_previewOpen{false};
+    bool m_loadedFromFile = false;
+    int m_deviceOffsetLeft = 0;
+    int m_deviceOffsetTop = 0;
+    long double m_scaleX = 1.0L;
+    long double m_scaleY = 1.0L;
+
+    // The page being recorded (page store, or a printer page outside the range).
+    std::unique_ptr<vp::Metafile> m_recording;
+    std::unique_ptr<vp::MetafileCanvas> m_recordingCanvas;
+    std::unique_ptr<vp::Canvas> m_printerCanvas;
+    vp::Canvas* m_canvas = nullptr;
+
+    QPointer<QObject> m_progressClient;
+    QPointer<QObject> m_ownerControl;
+    QPointer<QObject> m_previewWindow;
+};
+
+// The base of export filters: a report run with a filter attached hands every laid-out text
+// line to it. BeginExport, then ClosePage/OpenPage at every page start, PlaceText for each
+// line, ClosePage at the end of a run that was not cancelled, and always EndExport.
+class TVmExportFilter {
+public:
+    explicit TVmExportFilter(const QString& fileName) : m_targetFile(fileName) {}
+    virtual ~TVmExportFilter() = default;
+
+    virtual QString FilterDescription() const;
+    virtual QString FilterExtension() const { return QString(); }
+    virtual QString FilterName() const;
+    virtual QString FilterVendor() const;
+    virtual bool ContinuousPage() const { return false; }
+    // Page width and length in 0.1 mm.
+    virtual void BeginExport(int pageWidth, int pageLength, const vp::FontSpec& font) { m_exportActive = true; }
+    virtual void ClosePage() {}
+    virtual void EndExport() { m_exportActive = false; }
+    virtual void OpenPage() {}
+    // X is the anchor the line is drawn at, Y its top, both 0.1 mm from the paper's corner.
+    virtual void PlaceText(long double x, long double y, const vp::FontSpec& font, const QColor& background,
+                           Qt::Alignment alignment, const QString& text) {}
+
+    QString TargetFile() const { return m_targetFile; }
+    bool ExportActive() const { return m_exportActive; }
+    TVmPrinter* SourceDevice() const { return m_sourceDevice; }
+    void SetSourceDevice(TVmPrinter* device) { m_sourceDevice = device; }
+    QObject* OwnerReport() const { return m_ownerReport; }
+    void SetOwnerReport(QObject* report) { m_ownerReport = report; }
+
+protected:
+    bool m_exportActive = false;
+
+private:
+    QString m_targetFile;
+    TVmPrinter* m_sourceDevice = nullptr;
+    QObject* m_ownerReport = nullptr;
+};

@@ -318,7 +318,14 @@ void DataSet::SetActive(bool active)
         m_active = true;
         m_eof = true;
         m_bof = true;
-        First();
+        try {
+            First();
+        } catch (...) {
+            // A statement can fail at its first row; the dataset is then not open.
+            DoClose();
+            m_active = false;
+            throw;
+        }
     } else {
         DoClose();
         m_active = false;

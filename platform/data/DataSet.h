@@ -75,7 +75,7 @@ public:
     // Typed values of the current record; a null reads as "", 0, false or an invalid date.
     // Dates and times read as strings come in the short date and long time formats.
     // Date-times from a database carry no zone: AsDateTime gives the stored wall time with
-    // the Qt::UTC spec (use date() and time(); no time-zone rule shifts them). A time alone
+    // Qt::UTC as its time zone (use date() and time(); no zone rule shifts them). A time alone
     // sits on 1899-12-30. A value that does not convert raises EDatabaseError.
     QString AsString() const;
     int AsInteger() const;
@@ -152,8 +152,10 @@ public:
     void SetFieldDefs(std::vector<FieldDef> defs);
     const std::vector<FieldDef>& FieldDefs() const { return m_fieldDefs; }
 
-    // Value of column `index` at the current record; an invalid QVariant is a null. Adapters
-    // return a null for a closed dataset, an empty one, or an index out of range.
+    // Value of column `index` (the driver's column order: Field::Column(), which differs from
+    // Field::Index() when persistent definitions reorder or leave out columns) at the current
+    // record; an invalid QVariant is a null. Adapters return a null for a closed dataset, an
+    // empty one, or an index out of range. Field::Value() is the usual way in.
     virtual const QVariant& ColumnValue(int index) const = 0;
 
     // The dataset's name for messages: its component name, or its class when unnamed.

@@ -10,6 +10,20 @@ namespace {
 // Rows kept behind the current one: enough for the data loop's one step back around group
 // footers; further steps back re-run the statement.
 constexpr size_t kWindow = 3;
+
+// Driver messages name the alias; the dataset's name goes in front so the message says which
+// dataset of a form failed.
+template <typename F>
+auto Named(const DataSet& ds, F&& f)
+{
+    try {
+        return f();
+    } catch (const EDatabaseError& e) {
+        if (e.Message().startsWith(ds.DisplayName() + QLatin1Char(':')))
+            throw;
+        throw EDatabaseError(ds.DisplayName() + QStringLiteral(": ") + e.Message());
+    }
+}
 }  // namespace
 
 SqlDataSet::SqlDataSet(Component* owner) : DataSet(owner) {}
@@ -60,28 +74,30 @@ void SqlDataSet::Unprepare()
 
 std::vector<DataSet::Column> SqlDataSet::DoOpen()
 {
-    SqlConnection& connection = Connection();
-    if (m_statement)
-        m_statement->Finish();
-    Statement statement = BuildStatement(connection);
-    if (!m_statement || statement.sql != m_preparedSql) {
-        m_statement.reset();
-        m_preparedSql.clear();
-        m_statement = connection.Prepare(statement.sql, statement.paramCount);
-        m_preparedSql = statement.sql;
-        ++m_prepareCount;
-    }
-    m_binds = BindValues();
-    m_statement->Execute(m_binds);
-    m_window.clear();
-    m_windowStart = 0;
-    m_position = -1;
-    m_exhausted = false;
-    m_recordCount = -1;
-    std::vector<Column> columns;
-    for (const SqlColumn& c : m_statement->Columns())
-        columns.push_back(Column{c.name, c.kind, c.size});
-    return columns;
+    return Named(*this, [&] {
+        SqlConnection& connection = Connection();
+        if (m_statement)
+            m_statement->Finish();
+        Statement statement = BuildStatement(connection);
+        if (!m_statement || statement.sql != m_preparedSql) {
+            m_statement.reset();
+            m_preparedSql.clear();
+            m_statement = connection.Prepare(statement.sql, statement.paramCount);
+            m_preparedSql = statement.sql;
+            ++m_prepareCount;
+        }
+        m_binds = BindValues();
+        m_statement->Execute(m_binds);
+        m_window.clear();
+        m_windowStart = 0;
+        m_position = -1;
+        m_exhausted = false;
+        m_recordCount = -1;
+        std::vector<Column> columns;
+        for (const SqlColumn& c : m_statement->Columns())
+            columns.push_back(Column{c.name, c.kind, c.size});
+        return columns;
+    });
 }
 
 void SqlDataSet::DoClose()
@@ -133,55 +149,61 @@ void SqlDataSet::Rerun()
 
 bool SqlDataSet::DoFirst()
 {
-    if (m_windowStart == 0 && !m_window.empty()) {
+    return Named(*this, [&] {
+        if (m_windowStart == 0 && !m_window.empty()) {
+            m_position = 0;
+            return true;
+        }
+        if (m_window.empty() && m_exhausted)
+            return false;  // an empty result
+        if (!m_window.empty())
+            Rerun();
+        if (!FetchOne())
+            return false;
         m_position = 0;
         return true;
-    }
-    if (m_window.empty() && m_exhausted)
-        return false;  // an empty result
-    if (!m_window.empty())
-        Rerun();
-    if (!FetchOne())
-        return false;
-    m_position = 0;
-    return true;
+    });
 }
 
 bool SqlDataSet::DoNext()
 {
-    if (m_position < 0)
-        return false;
-    const int end = m_windowStart + int(m_window.size());
-    if (m_position + 1 < end) {
+    return Named(*this, [&] {
+        if (m_position < 0)
+            return false;
+        const int end = m_windowStart + int(m_window.size());
+        if (m_position + 1 < end) {
+            ++m_position;
+            return true;
+        }
+        if (m_exhausted || !FetchOne())
+            return false;
         ++m_position;
         return true;
-    }
-    if (m_exhausted || !FetchOne())
-        return false;
-    ++m_position;
-    return true;
+    });
 }
 
 bool SqlDataSet::DoPrior()
 {
-    if (m_position <= 0)
-        return false;
-    const int target = m_position - 1;
-    if (target >= m_windowStart) {
+    return Named(*this, [&] {
+        if (m_position <= 0)
+            return false;
+        const int target = m_position - 1;
+        if (target >= m_windowStart) {
+            m_position = target;
+            return true;
+        }
+        const int current = m_position;
+        Rerun();
+        for (int i = 0; i <= target; ++i) {
+            if (!FetchOne()) {
+                // The data changed under us; stay at the end of what there is now.
+                m_position = m_windowStart + int(m_window.size()) - 1;
+                return m_position >= 0 && m_position < current;
+            }
+        }
         m_position = target;
         return true;
-    }
-    const int current = m_position;
-    Rerun();
-    for (int i = 0; i <= target; ++i) {
-        if (!FetchOne()) {
-            // The data changed under us; stay at the end of what there is now.
-            m_position = m_windowStart + int(m_window.size()) - 1;
-            return m_position >= 0 && m_position < current;
-        }
-    }
-    m_position = target;
-    return true;
+    });
 }
 
 const QVariant& SqlDataSet::ColumnValue(int index) const
@@ -196,18 +218,20 @@ const QVariant& SqlDataSet::ColumnValue(int index) const
 
 int SqlDataSet::RecordCount()
 {
-    CheckActive("count the records of");
-    if (m_recordCount >= 0)
+    return Named(*this, [&] {
+        CheckActive("count the records of");
+        if (m_recordCount >= 0)
+            return m_recordCount;
+        if (m_exhausted) {
+            m_recordCount = m_windowStart + int(m_window.size());
+            return m_recordCount;
+        }
+        SqlConnection& counting = Connection().CountingConnection();
+        QVariant count =
+            counting.QueryValue(QStringLiteral("SELECT COUNT(*) FROM (%1\n) AS vp_count").arg(m_preparedSql), m_binds);
+        m_recordCount = int(count.toLongLong());
         return m_recordCount;
-    if (m_exhausted) {
-        m_recordCount = m_windowStart + int(m_window.size());
-        return m_recordCount;
-    }
-    SqlConnection& counting = Connection().CountingConnection();
-    QVariant count =
-        counting.QueryValue(QStringLiteral("SELECT COUNT(*) FROM (%1\n) AS vp_count").arg(m_preparedSql), m_binds);
-    m_recordCount = int(count.toLongLong());
-    return m_recordCount;
+    });
 }
 
 }  // namespace vp

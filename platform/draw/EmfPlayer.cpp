@@ -704,12 +704,11 @@ private:
         if (!(sx > 0) || !(sy > 0))
             return;
         const FontObj& f = m_s.font;
-        TextMetrics probe(f.face, f.weight ? f.weight : 400, f.italic, 1000);
         double em = 0;
         if (f.height < 0)
             em = -double(f.height) * sy;
-        else if (f.height > 0)
-            em = f.height * sy * 1000 / probe.Height();
+        else if (f.height > 0)  // a cell height: ascent plus descent
+            em = f.height * sy / TextMetrics(f.face, f.weight ? f.weight : 400, f.italic, 1).Height();
         else
             em = 12;  // the platform's default height in device pixels
         double emTarget = em * m_refScale;
@@ -763,13 +762,14 @@ private:
             m_painter.setClipRect(rect.normalized(), Qt::IntersectClip);
         }
         QTransform textTransform = QTransform().rotate(angle) * QTransform::fromTranslate(origin.x(), origin.y()) * m_base;
-        if (Finite(textTransform)) {
+        if (Finite(textTransform) && GlyphsFit(textTransform, tm.PixelSize())) {
             m_painter.setTransform(textTransform);
             if (m_s.bkMode == BKMODE_OPAQUE && !(options & ETO_OPAQUE))
                 m_painter.fillRect(QRectF(x0, baseline - tm.Ascent(), total, tm.Height()), m_s.bkColor);
             m_painter.setPen(m_s.textColor);
             TextMetrics::Decoration d{f.underline, f.strikeOut,
-                                      !glyphs && ((align & TA_RTLREADING_) || (options & ETO_RTLREADING))};
+                                      !glyphs && ((align & TA_RTLREADING_) || (options & ETO_RTLREADING)),
+                                      !GlyphBitmapsFit(textTransform, tm.PixelSize())};
             if (glyphs)
                 tm.DrawGlyphs(m_painter, QPointF(x0, baseline), *glyphs, advances, d);
             else
@@ -778,6 +778,24 @@ private:
         if (clipped)
             m_painter.restore();
         Q_UNUSED(r);
+    }
+
+    // The font engine renders glyphs as bitmaps under the painter's transform; keep them to
+    // sizes and shapes it can render (hostile frames and transforms can stretch one axis
+    // without bound while the area stays plausible).
+    static bool GlyphsFit(const QTransform& t, double em)
+    {
+        double nx = std::hypot(t.m11(), t.m12()), ny = std::hypot(t.m21(), t.m22());
+        double big = std::max(nx, ny) * em;
+        return big <= 20000 && std::abs(t.determinant()) * em * em >= 0.01;
+    }
+    // Glyph bitmaps only where the transform is close to a plain scale; elsewhere outlines.
+    static bool GlyphBitmapsFit(const QTransform& t, double em)
+    {
+        double nx = std::hypot(t.m11(), t.m12()), ny = std::hypot(t.m21(), t.m22());
+        double big = std::max(nx, ny) * em;
+        double det = std::abs(t.determinant()) * em * em;
+        return big <= 4096 && big * big <= 4 * det;
     }
 
     void ExtTextOut(uint32_t type, const Reader& r)
@@ -922,7 +940,7 @@ private:
         }
         case EMR_ROUNDRECT: {
             QPainterPath p;
-            p.addRoundedRect(Box(r, 8), std::abs(r.I32(24)) / 2.0, std::abs(r.I32(28)) / 2.0);
+            p.addRoundedRect(Box(r, 8), std::abs(double(r.I32(24))) / 2, std::abs(double(r.I32(28))) / 2);
             Shape(p, true, true);
             break;
         }

@@ -10,14 +10,18 @@
 #include <QIODevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vp {
 
 namespace {
 
 // Pages are measured at 96 pixels per inch; the frame is in hundredths of a millimetre.
-int FramePixels(long long hundredthsMm) { return int(std::llround(double(hundredthsMm) * 96.0 / 2540.0)); }
+int ClampToInt(long long v) { return int(std::clamp<long long>(v, 0, std::numeric_limits<int>::max())); }
+
+int FramePixels(long long hundredthsMm) { return ClampToInt(std::llround(double(hundredthsMm) * 96.0 / 2540.0)); }
 
 }  // namespace
 
@@ -54,8 +58,8 @@ Metafile Metafile::LoadFromBytes(const QByteArray& bytes)
         m.m_width = FramePixels(fw);
         m.m_height = FramePixels(fh);
     } else {
-        m.m_width = std::max(0, h.bounds.right() - h.bounds.left() + 1);
-        m.m_height = std::max(0, h.bounds.bottom() - h.bounds.top() + 1);
+        m.m_width = ClampToInt((long long)h.bounds.right() - h.bounds.left() + 1);
+        m.m_height = ClampToInt((long long)h.bounds.bottom() - h.bounds.top() + 1);
     }
     return m;
 }

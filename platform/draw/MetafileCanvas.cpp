@@ -51,7 +51,7 @@ MetafileCanvas::MetafileCanvas(Metafile& metafile, int referenceDpi)
     TextMetrics::InstallSubstitutions();
     int w = std::max(1, metafile.Width()), h = std::max(1, metafile.Height());
     Simple(EMR_SETMAPMODE, {int32_t(MM_ANISOTROPIC)});
-    Simple(EMR_SETWINDOWEXTEX, {w * kUnitsPerPixel, h * kUnitsPerPixel});
+    Simple(EMR_SETWINDOWEXTEX, {L(w), L(h)});
     Simple(EMR_SETVIEWPORTEXTEX, {w, h});
 }
 
@@ -351,10 +351,11 @@ void MetafileCanvas::ExtTextOut(int x, int y, const QString& text, const QRect* 
         w.I32(L(clip->left() + clip->width()));
         w.I32(L(clip->top() + clip->height()));
     } else {
-        w.I32(L(cell.left()));
-        w.I32(L(cell.top()));
-        w.I32(L(cell.right()));
-        w.I32(L(cell.bottom()));
+        // No rectangle, as the platform records it (a viewer may otherwise fill it).
+        w.I32(0);
+        w.I32(0);
+        w.I32(-1);
+        w.I32(-1);
     }
     w.U32(offString + stringBytes);
     for (QChar c : text)

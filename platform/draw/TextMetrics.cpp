@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 
 #include <cmath>
@@ -220,6 +221,14 @@ void DrawRun(QPainter& painter, QPointF origin, const Run& run, double pixelSize
 {
     if (run.glyphs.isEmpty() || !run.face->design.isValid() || pixelSize <= 0)
         return;
+    if (d.outlines) {
+        const QRawFont& font = run.face->At(pixelSize);
+        QPainterPath path;
+        for (qsizetype i = 0; i < run.glyphs.size(); ++i)
+            path.addPath(font.pathForGlyph(run.glyphs[i]).translated(origin + run.positions[i]));
+        painter.fillPath(path, painter.pen().color());
+        return;
+    }
     QGlyphRun glyphRun;
     glyphRun.setRawFont(run.face->At(pixelSize));
     glyphRun.setGlyphIndexes(run.glyphs);

@@ -46,6 +46,7 @@ public:
         bool underline = false;
         bool strikeOut = false;
         bool rightToLeft = false;  // characters placed from the right end leftwards
+        bool outlines = false;     // glyphs filled as paths, for transforms bitmaps cannot take
     };
     // Draws `text` with the baseline of its left end at `origin`, code unit i advancing by
     // `advances[i]` (missing entries are measured). Stays text on vector devices (PDF).

@@ -36,6 +36,85 @@ TEST(Compress, KnownVectors)
     }
 }
 
+// The coder written out bit by bit, as plainly as possible, to hold the fast one to.
+QByteArray ReferenceEncode(const QByteArray& plain)
+{
+    int parent[513], left[256], right[256];
+    for (int i = 1; i <= 512; ++i)
+        parent[i] = (i - 1) / 2;
+    for (int i = 0; i <= 255; ++i) {
+        left[i] = 2 * i + 1;
+        right[i] = 2 * i + 2;
+    }
+    QByteArray out;
+    int bitIndex = 0, outputByte = 0;
+    for (char c : plain) {
+        int v = uint8_t(c);
+        std::vector<int> bits;
+        int a = v + 256, p;
+        do {
+            p = parent[a];
+            bits.push_back(right[p] == a ? 1 : 0);
+            a = p;
+        } while (p != 0);
+        for (auto it = bits.rbegin(); it != bits.rend(); ++it) {
+            if (*it)
+                outputByte |= 1 << bitIndex;
+            if (bitIndex == 7) {
+                out.append(char(outputByte));
+                bitIndex = 0;
+                outputByte = 0;
+            } else {
+                ++bitIndex;
+            }
+        }
+        a = v + 256;
+        for (;;) {
+            int b = parent[a];
+            if (b == 0)
+                break;
+            int g = parent[b];
+            int u = left[g];
+            if (u == b) {
+                u = right[g];
+                right[g] = a;
+            } else {
+                left[g] = a;
+            }
+            if (left[b] == a)
+                left[b] = u;
+            else
+                right[b] = u;
+            parent[a] = g;
+            parent[u] = b;
+            a = g;
+            if (a == 0)
+                break;
+        }
+    }
+    if (bitIndex != 0)
+        out.append(char(outputByte));
+    return out;
+}
+
+TEST(Compress, MatchesTheBitByBitCoder)
+{
+    std::mt19937 rng(4);
+    QByteArray random(20000, Qt::Uninitialized);
+    for (char& c : random)
+        c = char(rng());
+    // Counting down through all byte values drives codes past 30 bits deep.
+    QByteArray descending;
+    for (int r = 0; r < 20; ++r)
+        for (int v = 255; v >= 0; --v)
+            descending.append(char(v));
+    for (const QByteArray& in : {random, descending, vmtest::PageEmf(2, 5000)}) {
+        QByteArray coded = TVmCompress::Encode(in);
+        EXPECT_EQ(coded, ReferenceEncode(in));
+        EXPECT_EQ(TVmCompress::Decode(coded, in.size()), in);
+    }
+}
+
 TEST(Compress, RoundTripsRandomAndPageData)
 {
     std::mt19937 rng(12345);

@@ -2,6 +2,7 @@
 
 #include "TestEmf.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -67,6 +68,26 @@ TEST_F(VellumToolTest, ConvertRepacksPlainAndCompressed)
         EXPECT_EQ(a.FetchPage(n), vmtest::PageEmf(n, 3000, 1056, 816));
         EXPECT_EQ(b.FetchPage(n), a.FetchPage(n));
     }
+}
+
+TEST_F(VellumToolTest, ConvertWritesPdfAndPngPages)
+{
+    ToolRun pdf = Vellum({QStringLiteral("convert"), Path("in.vmp"), Path("out.pdf")});
+    ASSERT_EQ(pdf.exitCode, 0) << pdf.err.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {Path("out.pdf")});
+    info.waitForFinished(30000);
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Pages:           3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("792 x 612 pts"))) << text.toStdString();  // Letter landscape
+
+    ToolRun png = Vellum({QStringLiteral("convert"), Path("in.vmp"), Path("page-%d.png")});
+    ASSERT_EQ(png.exitCode, 0) << png.err.toStdString();
+    for (const char* name : {"page-1.png", "page-2.png", "page-3.png"}) {
+        QImage image(Path(name));
+        EXPECT_EQ(image.size(), QSize(1056, 816)) << name;
+    }
+    EXPECT_EQ(Vellum({QStringLiteral("convert"), Path("in.vmp"), Path("page.png")}).exitCode, 2);
 }
 
 TEST_F(VellumToolTest, BadInputFailsWithAMessage)

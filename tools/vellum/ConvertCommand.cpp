@@ -2,6 +2,9 @@
 
 #include "VmPrntr.h"
 
+#include "Metafile.h"
+#include "PageRender.h"
+
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -23,13 +26,53 @@ int ConvertToPrepared(TVmPageList& source, const QString& target, bool compress)
     return 0;
 }
 
+std::vector<vp::Metafile> LoadPages(TVmPageList& source)
+{
+    std::vector<vp::Metafile> pages;
+    for (int n = 1; n <= source.StoredCount(); ++n)
+        pages.push_back(vp::Metafile::LoadFromBytes(*source.FetchPage(n)));
+    return pages;
+}
+
+int ConvertToPdf(TVmPageList& source, const QString& target)
+{
+    std::vector<vp::Metafile> pages = LoadPages(source);
+    vp::WritePagesPdf(pages, target, QFileInfo(target).completeBaseName());
+    QTextStream(stdout) << pages.size() << " pages written to " << target << "\n";
+    return 0;
+}
+
+// One PNG per page; the name's %d becomes the page number.
+int ConvertToPng(TVmPageList& source, const QString& pattern, double dpi)
+{
+    if (!pattern.contains(QStringLiteral("%d")) && source.StoredCount() > 1)
+        return UsageError(QStringLiteral("'%1' needs %d for the page number").arg(pattern));
+    for (int n = 1; n <= source.StoredCount(); ++n) {
+        vp::Metafile page = vp::Metafile::LoadFromBytes(*source.FetchPage(n));
+        QString name = pattern;
+        name.replace(QStringLiteral("%d"), QString::number(n));
+        if (!vp::RenderPageImage(page, dpi).save(name, "PNG"))
+            return UsageError(QStringLiteral("cannot write %1").arg(name));
+        QTextStream(stdout) << name << "\n";
+    }
+    return 0;
+}
+
 int RunConvert(const QStringList& args)
 {
-    static const QString usage = QStringLiteral("usage: vellum convert FILE.VMP OUT.VMP [--compress|--plain]");
+    static const QString usage = QStringLiteral(
+        "usage: vellum convert FILE.VMP OUT.VMP [--compress|--plain] | OUT.PDF | OUT-%d.PNG [--dpi N]");
     QStringList files;
     std::optional<bool> compress;
-    for (const QString& a : args) {
-        if (a == QStringLiteral("--compress"))
+    double dpi = 96;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QStringLiteral("--dpi") && i + 1 < args.size()) {
+            bool ok = false;
+            dpi = args[++i].toDouble(&ok);
+            if (!ok || dpi < 10 || dpi > 1200)
+                return UsageError(QStringLiteral("--dpi takes a resolution from 10 to 1200"));
+        } else if (a == QStringLiteral("--compress"))
             compress = true;
         else if (a == QStringLiteral("--plain"))
             compress = false;
@@ -45,10 +88,14 @@ int RunConvert(const QStringList& args)
     const QString suffix = QFileInfo(files[1]).suffix().toLower();
     if (suffix == QStringLiteral("vmp"))
         return ConvertToPrepared(source, files[1], compress.value_or(source.Compression()));
-    return UsageError(QStringLiteral("cannot write '%1': the output must be a .VMP file").arg(files[1]));
+    if (suffix == QStringLiteral("pdf"))
+        return ConvertToPdf(source, files[1]);
+    if (suffix == QStringLiteral("png"))
+        return ConvertToPng(source, files[1], dpi);
+    return UsageError(QStringLiteral("cannot write '%1': the output must be a .VMP, .PDF or .PNG file").arg(files[1]));
 }
 
-VellumCommand convert("convert", "convert FILE.VMP OUT   re-pack a prepared report (OUT.VMP with --compress or --plain)",
+VellumCommand convert("convert", "convert FILE.VMP OUT   to PDF, PNG per page (name with %d) or re-packed VMP (--compress/--plain)",
                       RunConvert);
 
 }  // namespace

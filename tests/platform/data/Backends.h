@@ -14,11 +14,11 @@
 class Backend {
 public:
     virtual ~Backend() = default;
-    struct ColumnSpec {
+    struct ColumnDecl {
         QString name;
         QString declared;
     };
-    virtual void CreateTable(const QString& table, const std::vector<ColumnSpec>& columns,
+    virtual void CreateTable(const QString& table, const std::vector<ColumnDecl>& columns,
                              const std::vector<std::vector<QVariant>>& rows) = 0;
     // Every row of `table` in the order of its first column; none when `empty`.
     virtual std::unique_ptr<vp::DataSet> Select(const QString& table, bool empty = false) = 0;

@@ -30,7 +30,7 @@ QByteArray SmallPng()
     return bytes;
 }
 
-const std::vector<Backend::ColumnSpec> kKindColumns = {
+const std::vector<Backend::ColumnDecl> kKindColumns = {
     {QStringLiteral("Id"), QStringLiteral("INTEGER")},
     {QStringLiteral("Name"), QStringLiteral("VARCHAR(20)")},
     {QStringLiteral("Small"), QStringLiteral("SMALLINT")},

@@ -274,6 +274,20 @@ TEST_P(DemoData, FishPicturesLoad)
     EXPECT_EQ(index, 25);
 }
 
+// The build writes the bundled database; DBDEMOS reaches it unless a setting points elsewhere.
+TEST(BundledDemoDatabase, BehindDbdemos)
+{
+    auto target = vp::ResolveDatabaseAlias(QStringLiteral("DBDEMOS"));
+    ASSERT_TRUE(target.has_value());
+    vp::Table countries;
+    countries.SetDatabaseName(QStringLiteral("DBDEMOS"));
+    countries.SetTableName(QStringLiteral("COUNTRY.DB"));
+    countries.SetReadOnly(true);
+    countries.Open();
+    EXPECT_EQ(countries.RecordCount(), 20);
+    EXPECT_EQ(countries.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Argentina"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DemoData, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 

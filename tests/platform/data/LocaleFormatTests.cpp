@@ -149,4 +149,12 @@ TEST_F(LocaleFormat, ShortDateAndLongTime)
     EXPECT_EQ(vp::TimeToStr(QTime(15, 4, 5)), QStringLiteral("15:04:05"));
 }
 
+TEST_F(LocaleFormat, SystemLocaleGivesUsablePictures)
+{
+    vp::LocaleSettings system = vp::LocaleSettings::FromSystem();
+    vp::SetCurrentLocale(system);
+    EXPECT_TRUE(vp::DateToStr(QDate(1989, 12, 31)).contains(QStringLiteral("1989"))) << system.shortDateFormat.toStdString();
+    EXPECT_TRUE(vp::TimeToStr(QTime(15, 4, 5)).contains(QStringLiteral("04"))) << system.longTimeFormat.toStdString();
+}
+
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 class MemoryBackend : public Backend {
 public:
-    void CreateTable(const QString& table, const std::vector<ColumnSpec>& columns,
+    void CreateTable(const QString& table, const std::vector<ColumnDecl>& columns,
                      const std::vector<std::vector<QVariant>>& rows) override
     {
         m_tables[table] = Table{columns, rows};
@@ -19,7 +19,7 @@ public:
         const Table& t = m_tables.at(table);
         auto ds = std::make_unique<vp::MemoryDataSet>();
         ds->SetName(table);
-        for (const ColumnSpec& c : t.columns) {
+        for (const ColumnDecl& c : t.columns) {
             vp::DeclaredKind k = vp::KindFromDeclaredType(c.declared);
             ds->AddColumn(c.name, k.kind, k.size);
         }
@@ -31,7 +31,7 @@ public:
 
 private:
     struct Table {
-        std::vector<ColumnSpec> columns;
+        std::vector<ColumnDecl> columns;
         std::vector<std::vector<QVariant>> rows;
     };
     std::map<QString, Table> m_tables;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::vector<Backend::ColumnSpec> kPeople = {
+const std::vector<Backend::ColumnDecl> kPeople = {
     {QStringLiteral("Id"), QStringLiteral("INTEGER")},     {QStringLiteral("Name"), QStringLiteral("VARCHAR(20)")},
     {QStringLiteral("Small"), QStringLiteral("SMALLINT")}, {QStringLiteral("Amount"), QStringLiteral("FLOAT")},
     {QStringLiteral("Price"), QStringLiteral("CURRENCY")}, {QStringLiteral("Flag"), QStringLiteral("BOOLEAN")},
@@ -236,6 +236,27 @@ TEST_P(QuerySuite, PriorBeyondTheKeptRows)
     EXPECT_EQ(q->RecordCount(), 12);
 }
 
+TEST_P(QuerySuite, LongResultAbandonedPartWay)
+{
+    // Leaving a long result early (back to First, or closing) must neither read it all into
+    // memory nor wait for it.
+    const bool pg = GetParam() == "postgresql";
+    auto q = NewQuery({pg ? QStringLiteral("SELECT g AS Id FROM generate_series(1, 300000) AS g")
+                          : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                           "WHERE x < 300000) SELECT x AS Id FROM c")});
+    q->Open();
+    for (int i = 0; i < 5; ++i)
+        q->Next();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 6);
+    q->First();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+    q->Next();
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+    EXPECT_EQ(q->RecordCount(), 300000);
+}
+
 TEST_P(QuerySuite, OpenedOnOneThreadWalkedOnAnother)
 {
     auto q = NewQuery({QStringLiteral("SELECT Id, Name FROM people ORDER BY Id")});
@@ -304,6 +325,18 @@ TEST_P(QuerySuite, ClearErrors)
          },
          {"qryTest", "Salary"}},
         {"empty sql", [&] { NewQuery({QString()})->Open(); }, {"qryTest", "SQL"}},
+        {"error at the first row",
+         [&] {
+             auto q = NewQuery({QStringLiteral("SELECT abs(-9223372036854775807 - 1) AS Boom")});
+             try {
+                 q->Open();
+             } catch (...) {
+                 EXPECT_FALSE(q->Active());
+                 throw;
+             }
+         },
+         {"abs"}},
+        {"two statements", [&] { NewQuery({QStringLiteral("SELECT 1; DROP TABLE people")})->Open(); }, {"qryTest"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

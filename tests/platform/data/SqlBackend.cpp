@@ -13,12 +13,12 @@ public:
         vp::SetDatabaseAlias(m_alias, target);
         m_db = vp::Database::Open(target);
     }
-    void CreateTable(const QString& table, const std::vector<ColumnSpec>& columns,
+    void CreateTable(const QString& table, const std::vector<ColumnDecl>& columns,
                      const std::vector<std::vector<QVariant>>& rows) override
     {
         std::vector<vp::Database::ColumnDef> defs;
         QStringList names;
-        for (const ColumnSpec& c : columns) {
+        for (const ColumnDecl& c : columns) {
             defs.push_back({c.name, c.declared});
             names.append(c.name);
         }

@@ -5,6 +5,9 @@
 #include "Errors.h"
 #include "Metafile.h"
 #include "MetafileCanvas.h"
+#include "PageRender.h"
+
+#include <QFile>
 
 #include <QPainter>
 
@@ -169,6 +172,29 @@ TEST(EmfPlayer, ReplaysTypicalGdiRecords)
         ASSERT_TRUE(CheckEmf(emf).isEmpty()) << CheckEmf(emf).toStdString();
         c.check(Play(emf));
     }
+}
+
+TEST(EmfPlayer, ReplaysAnotherWritersPage)
+{
+    QFile file(qEnvironmentVariable("VELLUM_SOURCE_DIR") + QStringLiteral("/tests/data/emf/third-party-shapes.emf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    Metafile page = Metafile::LoadFromBytes(file.readAll());
+    EXPECT_EQ(page.Width(), 187);
+    EXPECT_EQ(page.Height(), 137);
+    QImage image = RenderPageImage(page, 384);  // 4 image pixels per page pixel
+    // Places in the 748 x 548 image, as the drawing lays them out (its frame is the
+    // drawing's bounds, starting at the outer edge of the rectangle's outline).
+    EXPECT_EQ(image.pixelColor(130, 90), kRed);               // rectangle fill
+    EXPECT_EQ(image.pixelColor(12, 90), QColor(Qt::black));   // its outline
+    EXPECT_EQ(image.pixelColor(493, 93), kBlue);              // circle, a filled Bezier path
+    EXPECT_EQ(image.pixelColor(600, 93), kWhite);
+    EXPECT_EQ(image.pixelColor(213, 372), QColor(0, 160, 0)); // polyline vertex
+    EXPECT_TRUE(HasInk(image, QRect(450, 300, 160, 60)));      // "Third"
+    EXPECT_FALSE(HasInk(image, QRect(450, 190, 260, 50)));
+    int dashes = 0;
+    for (int x = 40; x < 700; ++x)
+        dashes += qGray(image.pixel(x, 452)) < 128 && qGray(image.pixel(x - 1, 452)) >= 128;
+    EXPECT_GE(dashes, 15);  // a dashed rule, not a solid one
 }
 
 TEST(EmfPlayer, RejectsAndSurvivesTruncatedBytes)

@@ -4,6 +4,7 @@
 #include "Metafile.h"
 #include "MetafileCanvas.h"
 #include "PageRender.h"
+#include "NullCanvas.h"
 #include "PainterCanvas.h"
 #include "Picture.h"
 #include "TextMetrics.h"
@@ -67,9 +68,13 @@ TEST(EmfReplay, MatchesDirectDrawing)
         double different = DifferentFraction(direct, replayed, 64);
         EXPECT_LE(different, c.allowed);
         RecordProperty(std::string(c.name) + "_different", std::to_string(different));
-        if (different > c.allowed) {
-            direct.save(QStringLiteral("/tmp/vellum-direct-%1.png").arg(c.dpi));
-            replayed.save(QStringLiteral("/tmp/vellum-replayed-%1.png").arg(c.dpi));
+        // VELLUM_DRAW_DUMP_DIR keeps both images for a look; a failure keeps them in /tmp.
+        QString dump = qEnvironmentVariable("VELLUM_DRAW_DUMP_DIR");
+        if (dump.isEmpty() && different > c.allowed)
+            dump = QStringLiteral("/tmp");
+        if (!dump.isEmpty()) {
+            direct.save(QStringLiteral("%1/vellum-direct-%2.png").arg(dump).arg(c.dpi));
+            replayed.save(QStringLiteral("%1/vellum-replayed-%2.png").arg(dump).arg(c.dpi));
         }
         // Picture colours survive the DIB round trip.
         double s = c.dpi / 96;
@@ -194,6 +199,39 @@ TEST(EmfReplay, OtherViewersAcceptOurPages)
     EXPECT_TRUE(content.contains(QStringLiteral("Hello World, left")));
     EXPECT_TRUE(content.contains(QStringLiteral("<image")));
     EXPECT_TRUE(content.contains(QStringLiteral("<ellipse")));
+}
+
+TEST(EmfReplay, LibreOfficeOpensOurPages)
+{
+    // LibreOffice is large, slow to start and not part of the bootstrap: the check runs on
+    // request (VELLUM_LIBREOFFICE_CHECK=1) where it is installed.
+    if (qEnvironmentVariableIntValue("VELLUM_LIBREOFFICE_CHECK") != 1)
+        GTEST_SKIP() << "set VELLUM_LIBREOFFICE_CHECK=1 to check the EMF with LibreOffice";
+    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (libreoffice-draw-nogui) is not installed; cannot check the EMF with it";
+    QTemporaryDir dir;
+    QString emf = dir.filePath(QStringLiteral("page.emf"));
+    QFile f(emf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    RecordEverything().SaveToDevice(f);
+    f.close();
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(soffice, {QStringLiteral("--headless"),
+                      QStringLiteral("-env:UserInstallation=file://%1/profile").arg(dir.path()),
+                      QStringLiteral("--convert-to"), QStringLiteral("png"), emf});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    QImage png(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(png.isNull()) << p.readAllStandardError().toStdString();
+    // Something of the page was drawn: the teal clip fill appears somewhere.
+    bool teal = false;
+    for (int y = 0; y < png.height() && !teal; ++y)
+        for (int x = 0; x < png.width() && !teal; ++x) {
+            QColor c = png.pixelColor(x, y);
+            teal = c.red() < 40 && std::abs(c.green() - 150) < 30 && std::abs(c.blue() - 150) < 30;
+        }
+    EXPECT_TRUE(teal);
 }
 
 TEST(EmfReplay, MetafilePictureInsideARecordedPage)

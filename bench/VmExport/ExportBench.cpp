@@ -1,0 +1,80 @@
+// Export of a 100,000-row list: five texts a row, as a detail band of a list report hands them
+// to the filter. Reports rows per second.
+
+#include "VmExport.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr long double kRowHeight = 42.3L;  // 12 pt line in 0.1 mm
+constexpr long double kTop = 200;
+constexpr int kPageLength = 2970;
+const long double kColumnsX[] = {150, 450, 900, 1400, 1900};
+
+// rowsPerPage 0: one continuous page, as the HTML filter asks for.
+void ExportList(benchmark::State& state, TVmExportFilterClass filterClass, int rowsPerPage)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("list.out"));
+    const vp::FontSpec font;
+    QString texts[5];
+    for (auto _ : state) {
+        auto filter = filterClass(target);
+        filter->BeginExport(2100, kPageLength, font);
+        int onPage = 0;
+        filter->ClosePage();
+        filter->OpenPage();
+        for (int row = 0; row < kRows; ++row) {
+            if (rowsPerPage > 0 && onPage == rowsPerPage) {
+                filter->ClosePage();
+                filter->OpenPage();
+                onPage = 0;
+            }
+            const long double y = kTop + onPage * kRowHeight;
+            texts[0] = QString::number(1000 + row);
+            texts[1] = QStringLiteral("Customer %1").arg(row % 977);
+            texts[2] = QStringLiteral("Item \"%1\", boxed").arg(row % 313);
+            texts[3] = QString::number(row % 50);
+            texts[4] = QString::number((row % 1000) * 1.25, 'f', 2);
+            for (int c = 0; c < 5; ++c)
+                filter->PlaceText(kColumnsX[c], y, font, Qt::white,
+                                  c >= 3 ? taRightJustify : taLeftJustify, texts[c]);
+            ++onPage;
+        }
+        filter->ClosePage();
+        filter->EndExport();
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// A4 with a 12 pt detail line below the page header holds 65 rows.
+constexpr int kRowsPerA4 = 65;
+
+void BM_CsvPaged(benchmark::State& state)
+{
+    ExportList(state, VmExportFilterClass<TVmCommaSeparatedFilter>, kRowsPerA4);
+}
+void BM_CsvOnePage(benchmark::State& state)
+{
+    ExportList(state, VmExportFilterClass<TVmCommaSeparatedFilter>, 0);
+}
+void BM_HtmlContinuous(benchmark::State& state)
+{
+    ExportList(state, VmExportFilterClass<TVmHTMLDocumentFilter>, 0);
+}
+void BM_TextPaged(benchmark::State& state)
+{
+    ExportList(state, VmExportFilterClass<TVmAsciiExportFilter>, kRowsPerA4);
+}
+
+BENCHMARK(BM_CsvPaged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvOnePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlContinuous)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextPaged)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the export filters and their registry. The prepared-report entry of the file
+// dialog is "Vellum file" immediately followed by its pattern, so the text carries no trailing
+// blank.
+struct VmExportTexts {
+    QString VellumFile = QStringLiteral("Vellum file");
+    QString Vendor = QStringLiteral("Vellum report library");
+
+    QString AbstractName = QStringLiteral("Abstract filter");
+    QString AbstractDescription = QStringLiteral("Abstract non-working export filter");
+    QString TableName = QStringLiteral("VmAbstract");
+
+    QString TextName = QStringLiteral("Text file");
+    QString TextDescription = QStringLiteral("Text export (ASCII) filter");
+    QString CsvName = QStringLiteral("Comma Separated");
+    QString CsvDescription = QStringLiteral("Comma separated text file");
+    QString HtmlName = QStringLiteral("HTML document");
+    QString HtmlDescription = QStringLiteral("HTML document for web publishing");
+
+    // %1 is the file name, %2 the system's reason.
+    QString CannotCreate = QStringLiteral("Cannot create the export file %1: %2");
+    QString CannotWrite = QStringLiteral("Cannot write the export file %1: %2");
+};

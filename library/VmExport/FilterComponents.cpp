@@ -1,0 +1,42 @@
+#include "VmExport.h"
+
+TVmTextFilter::TVmTextFilter(vp::Component* owner) : vp::Component(owner)
+{
+    ExportFilterLibrary().AddFilter(VmExportFilterClass<TVmAsciiExportFilter>);
+}
+
+TVmTextFilter::~TVmTextFilter()
+{
+    ExportFilterLibrary().RemoveFilter(VmExportFilterClass<TVmAsciiExportFilter>);
+}
+
+TVmCSVFilter::TVmCSVFilter(vp::Component* owner) : vp::Component(owner)
+{
+    ExportFilterLibrary().AddFilter(VmExportFilterClass<TVmCommaSeparatedFilter>);
+    SetVmCsvSeparator(QLatin1Char(','));
+}
+
+TVmCSVFilter::~TVmCSVFilter()
+{
+    ExportFilterLibrary().RemoveFilter(VmExportFilterClass<TVmCommaSeparatedFilter>);
+}
+
+QChar TVmCSVFilter::Separator() const
+{
+    return VmCsvSeparator();
+}
+
+void TVmCSVFilter::SetSeparator(QChar separator)
+{
+    SetVmCsvSeparator(separator);
+}
+
+TVmHTMLFilter::TVmHTMLFilter(vp::Component* owner) : vp::Component(owner)
+{
+    ExportFilterLibrary().AddFilter(VmExportFilterClass<TVmHTMLDocumentFilter>);
+}
+
+TVmHTMLFilter::~TVmHTMLFilter()
+{
+    ExportFilterLibrary().RemoveFilter(VmExportFilterClass<TVmHTMLDocumentFilter>);
+}

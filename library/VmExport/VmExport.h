@@ -1,0 +1,249 @@
+#pragma once
+
+// Text, CSV and HTML export, and the components that offer them in the save dialog of every
+// preview while they exist.
+
+#include "Component.h"
+#include "ExportFilter.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QBuffer;
+class QFile;
+class QIODevice;
+
+// ---------------------------------------------------------------------------------------------
+// Text export
+// ---------------------------------------------------------------------------------------------
+
+// Writes each page as lines of characters: every text lands in the row and column that its
+// position on the paper falls in, later texts overwrite earlier ones where they overlap, and
+// only the non-empty rows of a page are written (UTF-8, CR LF). The character cell follows the
+// report font: a row is one font size high, a column 1/1.7 of it wide.
+class TVmAsciiExportFilter : public TVmExportFilter {
+public:
+    explicit TVmAsciiExportFilter(const QString& fileName);
+    ~TVmAsciiExportFilter() override;
+
+    QString FilterDescription() const override;
+    QString FilterExtension() const override;
+    QString FilterName() const override;
+    void BeginExport(int pageWidth, int pageLength, const vp::FontSpec& font) override;
+    void ClosePage() override;
+    void EndExport() override;
+    void OpenPage() override;
+    void PlaceText(long double x, long double y, const vp::FontSpec& font,
+                   const QColor& background, TAlignment alignment, const QString& text) override;
+
+    // Rows of a page that are written; texts on other rows are dropped.
+    long long RowCount() const { return m_rowCount; }
+    long double RowHeight() const { return m_rowHeight; }
+    long double CellWidth() const { return m_cellWidth; }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    // Only rows that received a text are held, so a tall page with a small font costs nothing.
+    std::map<long long, std::u32string> m_rows;
+    long double m_cellWidth = 0;
+    long double m_rowHeight = 0;
+    long long m_rowCount = 0;
+    long long m_columnLimit = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Table export: CSV and HTML
+// ---------------------------------------------------------------------------------------------
+
+// One placed text of the current page.
+struct TTextEntry {
+    QString Text;
+    long double X = 0;  // 0.1 mm, as received
+    long double Y = 0;
+    TAlignment Alignment = taLeftJustify;
+    vp::FontSpec Font;
+    int Column = 0;  // 1-based once the page is processed; 0: in no column
+    int Line = 0;    // 1-based once the page is processed; 0: on no line
+};
+
+struct TVmPositionEntry {
+    long double ExactValue = 0;  // the first position seen (0.1 mm)
+    int Number = 0;              // rank among the positions, 1-based; 0 while unnumbered
+    int Clients = 1;             // texts sharing the position
+    bool Numbered = false;
+};
+
+// Turns the distinct positions of a page into ranks: positions that round to the same whole
+// 0.1 mm are one position, numbered in ascending order from 1. Positions of 0 or less, or of
+// 9999999 or more, get no number.
+class TVmPositions {
+public:
+    // Accepts positions until NumberPositions.
+    void AddPosition(long double value);
+    void NumberPositions();
+    // The number of the position `value` rounds to; 0 when it has none.
+    int FindNumber(long double value) const;
+
+    bool Updating() const { return m_updating; }
+    const std::vector<TVmPositionEntry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<TVmPositionEntry> m_entries;
+    // Rounded position to its entry: lookups never walk the list.
+    std::unordered_map<long long, int> m_index;
+    bool m_updating = true;
+};
+
+// Collects the texts of a page, numbers their distinct horizontal positions as columns and
+// their distinct vertical positions as lines, and lets StorePage write the page as a grid of
+// LineTotal lines by ColumnTotal columns. Output is UTF-8.
+class TVmAbstractExportFilter : public TVmExportFilter {
+public:
+    explicit TVmAbstractExportFilter(const QString& fileName);
+    ~TVmAbstractExportFilter() override;
+
+    QString FilterDescription() const override;
+    QString FilterExtension() const override;
+    QString FilterName() const override;
+    void BeginExport(int pageWidth, int pageLength, const vp::FontSpec& font) override;
+    void ClosePage() override;
+    void EndExport() override;
+    void OpenPage() override;
+    void PlaceText(long double x, long double y, const vp::FontSpec& font,
+                   const QColor& background, TAlignment alignment, const QString& text) override;
+
+    // Opens the output: the base creates (or empties) the file.
+    virtual void CreateStream(const QString& fileName);
+    virtual void CloseStream();
+    // Numbers columns and lines, then stores the page.
+    virtual void ProcessPage();
+    virtual void StorePage();
+
+    struct Cell {
+        QString Text;
+        const vp::FontSpec* Font = nullptr;  // none for an empty cell
+    };
+    // The first text received at that line and column of the processed page.
+    Cell CellAt(int line, int column) const;
+
+    const std::vector<TTextEntry>& TextEntries() const { return m_entries; }
+    int LineTotal() const { return m_lineTotal; }
+    int ColumnTotal() const { return m_columnTotal; }
+    bool PageProcessed() const { return m_pageProcessed; }
+    const vp::FontSpec& BaseFont() const { return m_baseFont; }
+    long double CellWidth() const { return m_cellWidth; }
+    long double LineHeight() const { return m_lineHeight; }
+    long double PageWidth() const { return m_pageWidth; }
+    long double PageLength() const { return m_pageLength; }
+
+protected:
+    void WriteText(const QString& text);
+    void WriteLine(const QString& text);
+    // Hands what WriteText collected to the output stream.
+    void FlushOutput();
+    // Where CreateStream overrides direct the output; observed, not owned.
+    void SetOutputStream(QIODevice* stream) { m_output = stream; }
+
+private:
+    void NumberColumns();
+    void NumberLines();
+    void IndexCells();
+    void ClearPage();
+
+    std::vector<TTextEntry> m_entries;
+    // The processed page's entries on lines and in columns, ordered by line, column and arrival;
+    // the entries of line n start at m_cellsOfLine[n].
+    std::vector<int> m_cells;
+    std::vector<int> m_cellsOfLine;
+    std::unique_ptr<QFile> m_file;
+    QIODevice* m_output = nullptr;
+    QByteArray m_pending;
+    vp::FontSpec m_baseFont;
+    long double m_cellWidth = 0;
+    long double m_lineHeight = 0;
+    long double m_pageWidth = 0;
+    long double m_pageLength = 0;
+    int m_lineTotal = 0;
+    int m_columnTotal = 0;
+    bool m_pageProcessed = false;
+};
+
+// One line per table line, every cell quoted; quotes inside a text are doubled, so a text with
+// quotes, separators or line breaks stays one cell. The separator is VmCsvSeparator().
+class TVmCommaSeparatedFilter : public TVmAbstractExportFilter {
+public:
+    using TVmAbstractExportFilter::TVmAbstractExportFilter;
+
+    QString FilterDescription() const override;
+    QString FilterExtension() const override;
+    QString FilterName() const override;
+    void StorePage() override;
+};
+
+// One HTML table per page; texts whose font differs from the report font get a FONT element.
+// Wants the report as one continuous page. With an empty file name the document is written to
+// memory and read back with MemoryDocument().
+class TVmHTMLDocumentFilter : public TVmAbstractExportFilter {
+public:
+    explicit TVmHTMLDocumentFilter(const QString& fileName);
+    ~TVmHTMLDocumentFilter() override;
+
+    QString FilterDescription() const override;
+    QString FilterExtension() const override;
+    QString FilterName() const override;
+    bool ContinuousPage() const override;
+    void CreateStream(const QString& fileName) override;
+    void CloseStream() override;
+    void StorePage() override;
+
+    bool OwnsStream() const { return m_ownsStream; }
+    // The document written so far when the filter writes to memory; empty otherwise.
+    QByteArray MemoryDocument() const;
+
+private:
+    std::unique_ptr<QBuffer> m_memory;
+    bool m_ownsStream = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Filter components
+// ---------------------------------------------------------------------------------------------
+
+// While one of these exists, its format is offered in the save dialog of every preview.
+class TVmTextFilter : public vp::Component {
+    Q_OBJECT
+
+public:
+    explicit TVmTextFilter(vp::Component* owner = nullptr);
+    ~TVmTextFilter() override;
+};
+
+class TVmCSVFilter : public vp::Component {
+    Q_OBJECT
+    // No default: the separator is always stored with a design.
+    Q_PROPERTY(QChar Separator READ Separator WRITE SetSeparator)
+
+public:
+    // Also resets the shared separator to ",".
+    explicit TVmCSVFilter(vp::Component* owner = nullptr);
+    ~TVmCSVFilter() override;
+
+    // One value shared by all CSV filter components (VmCsvSeparator).
+    QChar Separator() const;
+    void SetSeparator(QChar separator);
+};
+
+class TVmHTMLFilter : public vp::Component {
+    Q_OBJECT
+
+public:
+    explicit TVmHTMLFilter(vp::Component* owner = nullptr);
+    ~TVmHTMLFilter() override;
+};

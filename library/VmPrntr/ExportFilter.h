@@ -1,0 +1,121 @@
+#pragma once
+
+// Export filters: the calls a filter receives while a report is written to a file instead of
+// pages, and the registry of the filters the preview's save dialog offers.
+//
+// One export run calls, in this order: BeginExport once; ClosePage then OpenPage at every page
+// start (the first page start too, so a ClosePage without texts comes first); PlaceText for
+// every laid-out line; at the end of a run that was not cancelled ClosePage for the last page;
+// then EndExport in every case.
+
+#include "Alignment.h"
+#include "Font.h"
+
+#include <QChar>
+#include <QColor>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TVmPrinter;
+class TCustomVellum;
+
+class TVmExportFilter {
+public:
+    // Stores the target; nothing is opened before BeginExport.
+    explicit TVmExportFilter(const QString& fileName);
+    virtual ~TVmExportFilter();
+    TVmExportFilter(const TVmExportFilter&) = delete;
+    TVmExportFilter& operator=(const TVmExportFilter&) = delete;
+
+    virtual QString FilterDescription() const;
+    // File extension without the dot.
+    virtual QString FilterExtension() const;
+    // The name the save dialog shows.
+    virtual QString FilterName() const;
+    virtual QString FilterVendor() const;
+    // True asks the engine to lay the report out as one endless page.
+    virtual bool ContinuousPage() const;
+    // Page width and length in 0.1 mm; the report font.
+    virtual void BeginExport(int pageWidth, int pageLength, const vp::FontSpec& font);
+    virtual void ClosePage();
+    virtual void EndExport();
+    virtual void OpenPage();
+    // X and Y in 0.1 mm from the paper's top-left corner: X is the alignment's anchor (left end,
+    // right end or centre of the line), Y the top of the line.
+    virtual void PlaceText(long double x, long double y, const vp::FontSpec& font,
+                           const QColor& background, TAlignment alignment, const QString& text);
+
+    TVmPrinter* SourceDevice() const { return m_sourceDevice; }
+    void SetSourceDevice(TVmPrinter* device) { m_sourceDevice = device; }
+    TCustomVellum* OwnerReport() const { return m_ownerReport; }
+    void SetOwnerReport(TCustomVellum* report) { m_ownerReport = report; }
+    bool ExportActive() const { return m_exportActive; }
+    const QString& TargetFile() const { return m_targetFile; }
+
+private:
+    TVmPrinter* m_sourceDevice = nullptr;
+    TCustomVellum* m_ownerReport = nullptr;
+    bool m_exportActive = false;
+    QString m_targetFile;
+};
+
+// A filter class: creates an instance for a target file. Two references are equal exactly when
+// they name the same class, so a reference can be compared like a class.
+using TVmExportFilterClass = std::unique_ptr<TVmExportFilter> (*)(const QString& fileName);
+
+template <class Filter>
+std::unique_ptr<TVmExportFilter> VmCreateExportFilter(const QString& fileName)
+{
+    return std::make_unique<Filter>(fileName);
+}
+
+// The class reference of a filter class: `VmExportFilterClass<TVmCommaSeparatedFilter>`.
+template <class Filter>
+inline constexpr TVmExportFilterClass VmExportFilterClass = &VmCreateExportFilter<Filter>;
+
+class TVmExportFilterLibraryEntry {
+public:
+    TVmExportFilterLibraryEntry(TVmExportFilterClass entryClass, QString filterName,
+                                QString filterExtension);
+
+    TVmExportFilterClass EntryClass() const { return m_entryClass; }
+    const QString& FilterName() const { return m_filterName; }
+    const QString& FilterExtension() const { return m_filterExtension; }
+    // A new filter of the entry's class writing to `fileName`; the caller frees it.
+    std::unique_ptr<TVmExportFilter> CreateFilter(const QString& fileName) const;
+
+private:
+    TVmExportFilterClass m_entryClass;
+    QString m_filterName;
+    QString m_filterExtension;
+};
+
+// The registered filter classes in registration order, which is the order of the save dialog.
+class TVmExportFilterLibrary {
+public:
+    // Appends an entry; the same class may be added more than once.
+    void AddFilter(TVmExportFilterClass filterClass);
+    // Removes the first entry whose filter name equals the class's (exact comparison): entries
+    // are matched by name, not by class. Nothing happens when none matches.
+    void RemoveFilter(TVmExportFilterClass filterClass);
+    // The file dialog's filter string: the prepared-report file first (dialog index 1), then
+    // every entry in order (index k >= 2 is entry k - 2).
+    QString DialogFilterText() const;
+
+    int Count() const { return int(m_entries.size()); }
+    const TVmExportFilterLibraryEntry& Entry(int index) const { return m_entries.at(size_t(index)); }
+
+private:
+    std::vector<TVmExportFilterLibraryEntry> m_entries;
+};
+
+// The application's one registry. Filter components add and remove their entries here; touch it
+// from the user-interface thread only.
+TVmExportFilterLibrary& ExportFilterLibrary();
+
+// The field separator of CSV export, one value shared by every CSV filter component and read by
+// the CSV filter when it writes a page. It is "," until someone changes it.
+QChar VmCsvSeparator();
+void SetVmCsvSeparator(QChar separator);

@@ -1,0 +1,565 @@
+#include "VmPrntr.h"
+
+#include "Errors.h"
+#include "Messages.h"
+#include "MetafileCanvas.h"
+#include "PainterCanvas.h"
+#include "Printer.h"
+#include "Rounding.h"
+#include "Vm3Const.h"
+#include "VmError.h"
+
+#include <QPainter>
+
+namespace {
+
+// Pages are recorded at this resolution whatever the screen, so files are portable.
+constexpr long double kPageScale = (long double)VmPagePixelsPerInch / 254;
+
+}  // namespace
+
+TVmPreviewInterfaceClass& PreviewInterfaceClass()
+{
+    static TVmPreviewInterfaceClass factory = nullptr;
+    return factory;
+}
+
+TVmPrinter::TVmPrinter(QObject* parent) : QObject(parent)
+{
+    m_device = vp::CreatePrinterDevice();
+    m_printerAvailable = m_device && !m_device->Printers().isEmpty();
+    if (m_printerAvailable) {
+        m_settings.SetPrinter(m_device.get());
+        vp::ProcessPendingMessages();
+        // The report asks for its own paper later; until then the printer's is the default.
+        m_paperSize = m_settings.PaperSize();
+        m_orientation = m_settings.Orientation();
+        if (m_settings.SheetWidth() > 0 && m_settings.SheetLength() > 0) {
+            m_sheetWidth = m_settings.SheetWidth();
+            m_sheetLength = m_settings.SheetLength();
+        }
+    }
+    m_deviceOffsetTop = m_settings.UnprintableTop();
+    m_deviceOffsetLeft = m_settings.UnprintableLeft();
+}
+
+TVmPrinter::~TVmPrinter()
+{
+    if (m_state != vpsIdle)
+        DiscardPages();
+    m_recordingCanvas.reset();
+    m_printerCanvas.reset();
+    if (m_device && m_device->Printing())
+        m_device->Abort();
+}
+
+// ----- paper ---------------------------------------------------------------------------------
+
+void TVmPrinter::PushPaperToSettings()
+{
+    m_settings.SetPaperSize(m_paperSize);
+    m_settings.SetOrientation(m_orientation);
+    m_settings.SetSheetWidth(m_sheetWidth);
+    m_settings.SetSheetLength(m_sheetLength);
+}
+
+void TVmPrinter::SetPaperSize(TVmPaperSize size)
+{
+    m_paperSize = size;
+    m_paperChosen = true;
+    m_settings.SetPaperSize(size);
+    m_settings.SetSheetWidth(m_sheetWidth);
+    m_settings.SetSheetLength(m_sheetLength);
+}
+
+void TVmPrinter::SetOrientation(QPageLayout::Orientation orientation)
+{
+    m_orientation = orientation;
+    m_paperChosen = true;
+    m_settings.SetOrientation(orientation);
+}
+
+int TVmPrinter::SheetWidth() const
+{
+    return m_paperSize == TVmPaperSize::Custom || m_paperSize == TVmPaperSize::Default ? PaperWidth()
+                                                                                        : m_settings.SheetWidth();
+}
+
+int TVmPrinter::SheetLength() const
+{
+    return m_paperSize == TVmPaperSize::Custom || m_paperSize == TVmPaperSize::Default ? PaperLength()
+                                                                                        : m_settings.SheetLength();
+}
+
+void TVmPrinter::SetSheetWidth(int width)
+{
+    if (m_paperSize == TVmPaperSize::Custom) {
+        m_sheetWidth = width;
+        m_settings.SetSheetWidth(width);
+    }
+}
+
+void TVmPrinter::SetSheetLength(int length)
+{
+    if (m_paperSize == TVmPaperSize::Custom) {
+        m_sheetLength = length;
+        m_settings.SetSheetLength(length);
+    }
+}
+
+void TVmPrinter::SetCopies(int copies)
+{
+    m_settings.SetCopies(copies);
+}
+
+void TVmPrinter::SetOutputBin(TVmBin bin)
+{
+    m_settings.SetOutputBin(bin);
+}
+
+void TVmPrinter::SetDuplex(bool duplex)
+{
+    m_settings.SetDuplex(duplex);
+}
+
+void TVmPrinter::SetPrinterNumber(int number)
+{
+    if (!m_printerAvailable)
+        return;
+    // A fresh selection starts from the driver's defaults.
+    m_device->SetPrinterIndex(number);
+    m_settings.ReadFromPrinter();
+    if (m_paperChosen)
+        PushPaperToSettings();
+}
+
+int TVmPrinter::PaperWidth() const
+{
+    if (auto d = VmPaperDimensions(m_paperSize))
+        return int(vp::RoundHalfEven(d->Width * 10));
+    if (m_paperSize == TVmPaperSize::Default && m_settings.SheetWidth() > 0)
+        return m_settings.SheetWidth();
+    return m_sheetWidth;
+}
+
+int TVmPrinter::PaperLength() const
+{
+    if (auto d = VmPaperDimensions(m_paperSize))
+        return int(vp::RoundHalfEven(d->Length * 10));
+    if (m_paperSize == TVmPaperSize::Default && m_settings.SheetLength() > 0)
+        return m_settings.SheetLength();
+    return m_sheetLength;
+}
+
+int TVmPrinter::OrientedPaperWidth() const
+{
+    return m_orientation == QPageLayout::Landscape ? PaperLength() : PaperWidth();
+}
+
+int TVmPrinter::OrientedPaperLength() const
+{
+    return m_orientation == QPageLayout::Landscape ? PaperWidth() : PaperLength();
+}
+
+// ----- conversions ---------------------------------------------------------------------------
+
+int TVmPrinter::ToDeviceX(long double x) const
+{
+    return int(vp::RoundHalfEven((x - m_deviceOffsetLeft) * m_scaleX));
+}
+
+int TVmPrinter::ToDeviceY(long double y) const
+{
+    return int(vp::RoundHalfEven((y - m_deviceOffsetTop) * m_scaleY));
+}
+
+int TVmPrinter::ToDeviceWidth(long double w) const
+{
+    return int(vp::RoundHalfEven(w * m_scaleX));
+}
+
+int TVmPrinter::ToDeviceHeight(long double h) const
+{
+    return int(vp::RoundHalfEven(h * m_scaleY));
+}
+
+// ----- notifications -------------------------------------------------------------------------
+
+void TVmPrinter::SetCompletedPages(int pages)
+{
+    m_completedPages = pages;
+    if (QObject* client = m_progressClient)
+        vp::PostMessage(client, vp::VM_PAGES_AVAILABLE, pages);
+}
+
+void TVmPrinter::SetProgress(int percent)
+{
+    m_progress = percent;
+    if (QObject* client = m_progressClient)
+        vp::PostMessage(client, vp::VM_PROGRESS, percent);
+}
+
+void TVmPrinter::SetPreviewOpen(bool open)
+{
+    if (m_previewOpen && !open) {
+        if (m_state == vpsPreparing)
+            RequestCancel();
+        if (OnPreviewClosed)
+            OnPreviewClosed(this);
+    }
+    m_previewOpen = open;
+}
+
+void TVmPrinter::RequestPreviewClose(QObject* window)
+{
+    if (QObject* owner = m_ownerControl)
+        vp::SendMessage(owner, vp::VM_PREVIEW_CLOSED, 0, qintptr(this));
+}
+
+void TVmPrinter::ShowPrintSetup(QObject* sender)
+{
+    if (OnPrintSetup)
+        OnPrintSetup(sender);
+}
+
+void TVmPrinter::RunExport(TVmExportFilter* filter)
+{
+    if (OnExportRequest)
+        OnExportRequest(filter);
+}
+
+void TVmPrinter::ShowPreview()
+{
+    if (PreviewHandler) {
+        PreviewHandler(this);
+        return;
+    }
+    if (TVmPreviewInterfaceClass factory = PreviewInterfaceClass()) {
+        std::unique_ptr<TVmPreviewInterface> preview = factory();
+        m_previewWindow = preview->Show(this);
+    }
+}
+
+void TVmPrinter::ShowPreviewModal()
+{
+    if (PreviewHandler) {
+        PreviewHandler(this);
+        return;
+    }
+    if (TVmPreviewInterfaceClass factory = PreviewInterfaceClass()) {
+        std::unique_ptr<TVmPreviewInterface> preview = factory();
+        preview->ShowModal(this);
+    }
+}
+
+// ----- the document --------------------------------------------------------------------------
+
+void TVmPrinter::OpenDocument()
+{
+    // Checked first, so that a refused call changes nothing.
+    if (m_state != vpsIdle)
+        throw EVmError(Vm3Const().printer.NotReady);
+    if (m_outputTarget == votPrinter && !m_printerAvailable)
+        throw vp::EPrinterError(QStringLiteral("There is no printer to print on"));
+    m_recording.reset();
+    m_recordingCanvas.reset();
+    m_canvas = nullptr;
+    m_completedPages = 0;
+    m_cancelled = false;
+    if (m_outputTarget == votPrinter) {
+        PushPaperToSettings();
+        m_settings.ApplyToPrinter();
+        m_deviceOffsetTop = m_settings.UnprintableTop();
+        m_deviceOffsetLeft = m_settings.UnprintableLeft();
+    } else {
+        m_deviceOffsetTop = 0;
+        m_deviceOffsetLeft = 0;
+    }
+    m_pageNumber = 0;
+    m_pageTotal = 0;
+    if (m_outputTarget == votPageStore) {
+        m_pages.SetStream(std::make_unique<TVmStream>(SpillThreshold));
+        m_pages.Reset();
+        m_scaleX = m_scaleY = kPageScale;
+    } else {
+        const vp::PrinterMetrics m = m_device->Metrics();
+        m_scaleX = (long double)m.DpiX / 254;
+        m_scaleY = (long double)m.DpiY / 254;
+    }
+    m_loadedFromFile = false;
+    m_state = vpsPreparing;
+}
+
+bool TVmPrinter::PageInRange() const
+{
+    const int page = m_pageTotal;
+    return (m_firstPage <= 0 || page >= m_firstPage) && (m_lastPage <= 0 || page <= m_lastPage);
+}
+
+void TVmPrinter::NewPage()
+{
+    if (m_state != vpsPreparing)
+        throw EVmError(Vm3Const().printer.IllegalNewPage);
+    try {
+        if (m_pageNumber > 0) {
+            EndPage();
+            SetCompletedPages(m_completedPages + 1);
+        }
+        ++m_pageTotal;
+        ++m_pageNumber;
+        if (m_outputTarget == votPrinter && PageInRange())
+            BeginPrinterPage();
+        else
+            BeginMetafilePage();
+    } catch (const vp::EPrinterError&) {
+        AbortPrinterJob();
+        throw;
+    }
+}
+
+// Ends the open page: stored, sent to the printer's sheet, or thrown away.
+void TVmPrinter::EndPage()
+{
+    if (m_recording) {
+        FinishRecording(m_outputTarget == votPageStore);
+        return;
+    }
+    if (m_printerCanvas) {
+        DropPrinterCanvas();
+        // One page break per new sheet; none after the last page of the range.
+        if (m_device->Printing() && m_pageTotal != m_lastPage)
+            m_device->NewPage();
+    }
+}
+
+void TVmPrinter::FinishRecording(bool store)
+{
+    m_canvas = nullptr;
+    m_recordingCanvas.reset();  // completes the recording
+    std::unique_ptr<vp::Metafile> page = std::move(m_recording);
+    if (store && page)
+        m_pages.AddPage(page->SaveToBytes());
+}
+
+void TVmPrinter::DropPrinterCanvas()
+{
+    m_canvas = nullptr;
+    m_printerCanvas.reset();
+}
+
+void TVmPrinter::BeginMetafilePage()
+{
+    const int width = int(vp::RoundHalfEven(OrientedPaperWidth() * kPageScale));
+    const int height = int(vp::RoundHalfEven(OrientedPaperLength() * kPageScale));
+    m_recording = std::make_unique<vp::Metafile>(width, height);
+    m_recordingCanvas = std::make_unique<vp::MetafileCanvas>(*m_recording, VmPagePixelsPerInch);
+    m_canvas = m_recordingCanvas.get();
+    m_scaleX = m_scaleY = kPageScale;
+}
+
+void TVmPrinter::BeginPrinterPage()
+{
+    if (!m_device->Printing()) {
+        m_device->SetTitle(m_title);
+        m_device->BeginDoc();
+    }
+    const vp::PrinterMetrics m = m_device->Metrics();
+    vp::DeviceInfo info;
+    info.dpiX = m.DpiX;
+    info.dpiY = m.DpiY;
+    info.physicalWidth = m.PhysicalWidth;
+    info.physicalHeight = m.PhysicalHeight;
+    info.offsetX = m.PhysicalOffsetX;
+    info.offsetY = m.PhysicalOffsetY;
+    info.horzRes = m.PageWidth;
+    info.vertRes = m.PageHeight;
+    m_printerCanvas = std::make_unique<vp::PainterCanvas>(*m_device->Painter(), info);
+    m_canvas = m_printerCanvas.get();
+    m_scaleX = (long double)m.DpiX / 254;
+    m_scaleY = (long double)m.DpiY / 254;
+}
+
+void TVmPrinter::AbortPrinterJob()
+{
+    DropPrinterCanvas();
+    if (m_recording) {
+        m_canvas = nullptr;
+        m_recordingCanvas.reset();
+        m_recording.reset();
+    }
+    if (m_device && m_device->Printing())
+        m_device->Abort();
+    m_state = vpsComplete;
+}
+
+void TVmPrinter::CloseDocument()
+{
+    if (m_state != vpsPreparing)
+        return;
+    if (m_outputTarget == votPrinter) {
+        try {
+            if (m_recording)
+                FinishRecording(false);
+            DropPrinterCanvas();
+            if (m_device->Printing())
+                m_device->EndDoc();
+        } catch (const vp::EPrinterError&) {
+            AbortPrinterJob();
+            throw;
+        }
+    } else if (m_pageTotal > 0 && m_recording) {
+        FinishRecording(true);
+    }
+    m_state = vpsComplete;
+    vp::ProcessPendingMessages();
+    SetCompletedPages(m_completedPages + 1);
+    if (m_outputTarget == votPageStore)
+        m_pages.CompleteList();
+    else if (OnPrintComplete)
+        OnPrintComplete(this);
+}
+
+void TVmPrinter::AbandonDocument()
+{
+    if (m_state != vpsPreparing)
+        return;
+    if (m_outputTarget == votPrinter) {
+        AbortPrinterJob();
+    } else if (m_recording) {
+        FinishRecording(true);
+    }
+    // The header counts the pages actually stored, so a saved copy reloads them all.
+    if (m_outputTarget == votPageStore && m_pages.Stream())
+        m_pages.CompleteList();
+    m_state = vpsComplete;
+}
+
+void TVmPrinter::DiscardPages()
+{
+    if (m_state == vpsPreparing)
+        RequestCancel();
+    m_pages.ReleaseStream();
+    m_pages.Reset();
+    m_state = vpsIdle;
+}
+
+std::optional<vp::Metafile> TVmPrinter::PageAt(int n)
+{
+    const TVmPrinterState state = m_state;
+    if ((state != vpsPreparing && state != vpsComplete) || n < 1 || n > m_pageTotal)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = m_pages.FetchPage(n);
+    if (!bytes)
+        return std::nullopt;
+    return vp::Metafile::LoadFromBytes(*bytes);
+}
+
+// ----- stored pages --------------------------------------------------------------------------
+
+void TVmPrinter::PrintStoredPages()
+{
+    if (m_ownerControl && !m_loadedFromFile) {
+        vp::PostMessage(m_ownerControl, vp::VM_PRINT_REQUEST);
+        return;
+    }
+    if (m_state != vpsComplete || !m_printerAvailable)
+        return;
+    m_device->SetTitle(m_title);
+    if (m_device->Printing())
+        m_device->Abort();
+    PushPaperToSettings();
+    m_settings.ApplyToPrinter();
+    const int from = std::max(1, m_firstPage > 0 ? m_firstPage : 1);
+    const int total = m_pageTotal;
+    const int to = std::min(total, m_lastPage > 0 ? m_lastPage : total);
+    const vp::PrinterMetrics m = m_device->Metrics();
+    bool drawn = false;
+    try {
+        m_device->BeginDoc();
+        for (int i = from; i <= to; ++i) {
+            vp::ProcessPendingMessages();
+            std::optional<vp::Metafile> page;
+            try {
+                page = PageAt(i);
+            } catch (const vp::EPlatformError&) {
+                page.reset();  // a damaged page is left out; the others still print
+            }
+            if (page) {
+                if (drawn)
+                    m_device->NewPage();
+                // The page's own size on the sheet, from the paper's corner: the painter's
+                // origin is the printable area's corner.
+                const QRectF rect(-m.PhysicalOffsetX, -m.PhysicalOffsetY,
+                                  page->Width() * (qreal)m.DpiX / VmPagePixelsPerInch,
+                                  page->Height() * (qreal)m.DpiY / VmPagePixelsPerInch);
+                page->Play(*m_device->Painter(), rect);
+                drawn = true;
+            }
+            if (m_cancelled) {
+                m_device->Abort();
+                return;
+            }
+        }
+        if (!drawn)
+            m_device->Abort();
+        else if (m_device->Printing())
+            m_device->EndDoc();
+    } catch (const vp::EPrinterError&) {
+        if (m_device->Printing())
+            m_device->Abort();
+        throw;
+    }
+}
+
+void TVmPrinter::SavePreparedReport(const QString& fileName)
+{
+    if (m_state == vpsComplete)
+        m_pages.CopyToFile(fileName);
+}
+
+void TVmPrinter::LoadPreparedReport(const QString& fileName)
+{
+    if (m_state == vpsPreparing)
+        RequestCancel();
+    // The page list keeps the current pages when the file cannot be read.
+    m_pages.OpenFile(fileName);
+    m_pageTotal = m_pages.StoredCount();
+    m_pageNumber = 0;
+    m_scaleX = m_scaleY = kPageScale;
+    m_state = vpsComplete;
+    if (m_pageTotal > 0) {
+        try {
+            if (std::optional<vp::Metafile> first = PageAt(1)) {
+                const long double mmPerPixel = 25.4L / VmPagePixelsPerInch;
+                if (auto paper = VmDetectPaper(first->Width() * mmPerPixel, first->Height() * mmPerPixel)) {
+                    m_paperSize = paper->PaperSize;
+                    m_orientation = paper->Orientation;
+                    m_paperChosen = true;
+                    PushPaperToSettings();
+                }
+            }
+        } catch (const vp::EPlatformError&) {
+            // A damaged first page leaves the paper as it was; the page shows its own error.
+        }
+    }
+    OnPrintSetup = nullptr;
+    OnExportRequest = nullptr;
+    m_loadedFromFile = true;
+}
+
+// ----- export filter base --------------------------------------------------------------------
+
+QString TVmExportFilter::FilterDescription() const
+{
+    return Vm3Const().printer.FilterDescription;
+}
+
+QString TVmExportFilter::FilterName() const
+{
+    return Vm3Const().printer.FilterName;
+}
+
+QString TVmExportFilter::FilterVendor() const
+{
+    return Vm3Const().printer.FilterVendor;
+}

@@ -1,0 +1,159 @@
+// Columns and lines of the CSV and HTML export, cell quoting and escaping.
+
+#include "ExportScript.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+template <class Filter>
+QByteArray ExportPages(const std::vector<ScriptPage>& pages)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out"));
+    Filter filter(target);
+    RunExport(filter, pages);
+    return ReadAll(target);
+}
+
+const QByteArray kTable = "<TABLE WIDTH=100% CELLPADDING=2 BORDER=0>";
+const QByteArray kHtmlStart = "<meta charset=\"utf-8\">\r\n" + kTable + "</TABLE>" + kTable;
+
+TEST(Positions, NearbyPositionsShareANumber)
+{
+    TVmPositions positions;
+    for (const long double v : {150.3L, 150.4L, 149.5L, 150.5L, 151.5L, 1200.0L, 75.0L})
+        positions.AddPosition(v);
+    positions.NumberPositions();
+    EXPECT_FALSE(positions.Updating());
+    ASSERT_EQ(positions.Entries().size(), 4u);
+    EXPECT_EQ(positions.Entries()[0].Clients, 4);  // 150.3, 150.4, 149.5 and 150.5 round to 150
+    EXPECT_EQ(positions.FindNumber(75), 1);
+    EXPECT_EQ(positions.FindNumber(149.5L), 2);
+    EXPECT_EQ(positions.FindNumber(151.5L), 3);  // rounds to 152
+    EXPECT_EQ(positions.FindNumber(1200), 4);
+    EXPECT_EQ(positions.FindNumber(500), 0);
+    // Accepted only while updating.
+    positions.AddPosition(500);
+    EXPECT_EQ(positions.Entries().size(), 4u);
+}
+
+TEST(Positions, OnlyPositionsInsideThePaperRangeAreNumbered)
+{
+    TVmPositions positions;
+    for (const long double v : {0.0L, -20.0L, 9999999.0L, 100.0L, 0.3L, 1e30L,
+                                std::numeric_limits<long double>::infinity(), 50.0L})
+        positions.AddPosition(v);
+    positions.NumberPositions();
+    EXPECT_EQ(positions.FindNumber(0), 0);
+    EXPECT_EQ(positions.FindNumber(-20), 0);
+    EXPECT_EQ(positions.FindNumber(9999999), 0);
+    EXPECT_EQ(positions.FindNumber(1e30L), 0);
+    // 0.3 rounds to 0, but 0 came first and is never numbered.
+    EXPECT_EQ(positions.FindNumber(0.3L), 0);
+    EXPECT_EQ(positions.FindNumber(50), 1);
+    EXPECT_EQ(positions.FindNumber(100), 2);
+}
+
+TEST(CsvExport, CellsAreQuotedAndStayOneCell)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray cell;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("plain"), "\"plain\""},
+        {"empty", QString(), "\"\""},
+        {"quotes are doubled", QStringLiteral("say \"hi\""), "\"say \"\"hi\"\"\""},
+        {"only a quote", QStringLiteral("\""), "\"\"\"\""},
+        {"separator", QStringLiteral("1,5"), "\"1,5\""},
+        {"line breaks", QStringLiteral("a\r\nb"), "\"a\r\nb\""},
+        {"UTF-8", QStringLiteral("Grüße"), "\"Grüße\""},
+    };
+    for (const Case& c : cases) {
+        const QByteArray csv = ExportPages<TVmCommaSeparatedFilter>(
+            {{{100, 100, c.text}, {500, 100, QStringLiteral("next")}}});
+        EXPECT_EQ(csv, c.cell + ",\"next\"\r\n") << c.name;
+    }
+}
+
+TEST(CsvExport, SharedSeparatorIsUsed)
+{
+    SetVmCsvSeparator(QLatin1Char(';'));
+    const QByteArray csv = ExportPages<TVmCommaSeparatedFilter>(
+        {{{100, 100, QStringLiteral("a;b")}, {500, 100, QStringLiteral("c")}}});
+    SetVmCsvSeparator(QLatin1Char(','));
+    EXPECT_EQ(csv, "\"a;b\";\"c\"\r\n");
+}
+
+// Lines and columns are numbered per page, from the top and from the left, whatever the order
+// the texts arrive in.
+TEST(CsvExport, PagesAreNumberedOnTheirOwn)
+{
+    const QByteArray csv = ExportPages<TVmCommaSeparatedFilter>({
+        {{900, 500, QStringLiteral("c")}, {300, 500, QStringLiteral("b")}, {300, 200, QStringLiteral("a")}},
+        {{1500, 100, QStringLiteral("x")}},
+        {},
+        {{0, 100, QStringLiteral("nowhere")}},
+    });
+    EXPECT_EQ(csv, "\"a\",\"\"\r\n\"b\",\"c\"\r\n\"x\"\r\n");
+}
+
+TEST(HtmlExport, TextsAreEscaped)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray cell;
+    };
+    const Case cases[] = {
+        {"ampersand", QStringLiteral("Fish & Chips"), "Fish &amp; Chips"},
+        {"tags", QStringLiteral("<b>bold</b>"), "&lt;b&gt;bold&lt;/b&gt;"},
+        {"entity stays text", QStringLiteral("&amp;"), "&amp;amp;"},
+        {"quotes need nothing", QStringLiteral("\"q\" 'a'"), "\"q\" 'a'"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray html = ExportPages<TVmHTMLDocumentFilter>({{{100, 100, c.text}}});
+        EXPECT_EQ(html, kHtmlStart + "<TR><TD>" + c.cell + "</TD></TR>\r\n</TABLE>") << c.name;
+    }
+    // Escaping happens inside the FONT element too.
+    const QByteArray html =
+        ExportPages<TVmHTMLDocumentFilter>({{{100, 100, QStringLiteral("a<b"), taLeftJustify, FontOf(20)}}});
+    EXPECT_EQ(html, kHtmlStart + "<TR><TD><FONT  SIZE=+4>a&lt;b</FONT></TD></TR>\r\n</TABLE>");
+}
+
+TEST(HtmlExport, FontElementForTextsUnlikeTheReportFont)
+{
+    struct Case {
+        const char* name;
+        vp::FontSpec font;
+        QByteArray cell;
+    };
+    const Case cases[] = {
+        {"report font", FontOf(10), "t"},
+        {"12 pt", FontOf(12), "<FONT  SIZE=+1>t</FONT>"},
+        {"9 pt blue", FontOf(9, QColor(0, 0, 255)), "<FONT COLOR=\"#0000FF\" SIZE=+0>t</FONT>"},
+        {"green only", FontOf(10, QColor(0, 128, 0)), "<FONT COLOR=\"#008000\">t</FONT>"},
+        {"8 pt", FontOf(8), "<FONT  SIZE=-1>t</FONT>"},
+        {"24 pt", FontOf(24), "<FONT  SIZE=+4>t</FONT>"},
+        {"25 pt skips index 6", FontOf(25), "<FONT  SIZE=+6>t</FONT>"},
+        {"negative size is its magnitude", FontOf(-10), "t"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray html = ExportPages<TVmHTMLDocumentFilter>({{{100, 100, QStringLiteral("t"), taLeftJustify, c.font}}});
+        EXPECT_EQ(html, kHtmlStart + "<TR><TD>" + c.cell + "</TD></TR>\r\n</TABLE>") << c.name;
+    }
+}
+
+TEST(HtmlExport, EmptyExportIsOneEmptyTable)
+{
+    EXPECT_EQ(ExportPages<TVmHTMLDocumentFilter>({}),
+              "<meta charset=\"utf-8\">\r\n" + kTable + "</TABLE>");
+}
+
+}  // namespace
