@@ -29,6 +29,7 @@
 
 namespace vp {
 class Canvas;
+class NullCanvas;
 }  // namespace vp
 
 class TVmPrinter;
@@ -943,6 +944,8 @@ private:
     TVmPage* m_page = nullptr;
     TVellumBands* m_bands;
     TVmEvEnvironment* m_functions;
+    // Screen-compatible context for text measurement; measuring selects fonts into it.
+    std::unique_ptr<vp::NullCanvas> m_reference;
     TVmCustomController* m_mainController = nullptr;
     std::vector<TVmCustomBand*> m_bandOrder;
     QStringList m_description;
