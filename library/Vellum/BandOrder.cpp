@@ -3,6 +3,7 @@
 #include "Rounding.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -32,14 +33,29 @@ TVmBandType WidthType(TVmCustomBand* band)
 
 }  // namespace
 
+struct TCustomVellum::Registration {
+    std::unordered_set<const TVmCustomBand*> registered;
+    // The first child band of each band in the current order.
+    std::unordered_map<const TVmCustomBand*, TVmChildBand*> firstChild;
+};
+
 void TCustomVellum::RegisterBand(std::vector<TVmCustomBand*>& order, TVmCustomBand* band) const
 {
     // Continuation chains are followed in the current order: a band joins it before the
     // rebuild that places it.
-    while (band && band->OwnerReport() == this && !band->IsDestroying() &&
-           std::find(order.begin(), order.end(), band) == order.end()) {
+    auto registered = [this, &order](const TVmCustomBand* b) {
+        return m_registration ? m_registration->registered.count(b) > 0
+                              : std::find(order.begin(), order.end(), b) != order.end();
+    };
+    while (band && band->OwnerReport() == this && !band->IsDestroying() && !registered(band)) {
         order.push_back(band);
-        band = band->ChildBand();
+        if (!m_registration) {
+            band = band->ChildBand();
+            continue;
+        }
+        m_registration->registered.insert(band);
+        auto child = m_registration->firstChild.find(band);
+        band = child == m_registration->firstChild.end() ? nullptr : child->second;
     }
 }
 
@@ -49,6 +65,13 @@ void TCustomVellum::ReorderBands()
         return;
     AssignStandardBands();
     m_mainController->CollectDependents();
+
+    Registration registration;
+    for (TVmCustomBand* b : m_bandOrder)
+        if (auto* child = qobject_cast<TVmChildBand*>(b); child && child->ParentBand() &&
+                                                          !child->IsDestroying())
+            registration.firstChild.emplace(child->ParentBand(), child);  // keeps the first
+    m_registration = &registration;
 
     std::vector<TVmCustomBand*> order;
     order.reserve(m_bandOrder.size());
@@ -65,6 +88,7 @@ void TCustomVellum::ReorderBands()
     registerType(rbPageFooter);
     for (TVmCustomBand* b : m_bandOrder)
         RegisterBand(order, b);
+    m_registration = nullptr;
     m_bandOrder = std::move(order);
 }
 

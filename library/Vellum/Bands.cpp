@@ -23,6 +23,10 @@ bool WalkReaches(T* start, const T* target, Next next)
 
 }  // namespace
 
+// References to other components are watched for as long as the band lives and never
+// unwatched: one component may stand behind several references (a master that is also the
+// linked band), and a notification is only ever compared with the current references.
+
 // ---------------------------------------------------------------------------------------------
 // TVmCustomBand
 // ---------------------------------------------------------------------------------------------

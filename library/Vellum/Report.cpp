@@ -1,11 +1,11 @@
 #include "Vellum.h"
 
 #include "Locale.h"
+#include "NullCanvas.h"
 #include "Rounding.h"
 #include "Vm3Const.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -73,7 +73,8 @@ std::function<void(const QString&)> TCustomVellum::DesignMessage;
 std::function<QString(const QString&)> TCustomVellum::DesignerUniqueName;
 
 TCustomVellum::TCustomVellum(vp::Component* owner)
-    : TVmBasePanel(owner), m_bands(new TVellumBands(this)), m_functions(new TVmEvEnvironment(this))
+    : TVmBasePanel(owner), m_bands(new TVellumBands(this)), m_functions(new TVmEvEnvironment(this)),
+      m_reference(std::make_unique<vp::NullCanvas>(96))
 {
     m_functions->Define(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));
     m_functions->Define(QStringLiteral("COLUMNNUMBER"), QStringLiteral("0"));
@@ -242,44 +243,24 @@ void TCustomVellum::Loaded()
 // Reference text measurement
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// The screen-compatible reference context: 96 pixels per inch, whatever the screen, so that
-// measured widths do not depend on the machine. Needs the application's font database.
-std::optional<QFontMetricsF> ReferenceMetrics(const vp::FontSpec& spec)
-{
-    if (!qGuiApp)
-        return std::nullopt;
-    QFont font(spec.name);
-    int pixels = int(vp::RoundHalfEven(std::fabs((long double)spec.size) * 96.0L / 72.0L));
-    if (pixels <= 0)
-        return std::nullopt;
-    font.setPixelSize(pixels);
-    font.setBold(spec.style.testFlag(vp::FontStyle::Bold));
-    font.setItalic(spec.style.testFlag(vp::FontStyle::Italic));
-    font.setUnderline(spec.style.testFlag(vp::FontStyle::Underline));
-    font.setStrikeOut(spec.style.testFlag(vp::FontStyle::StrikeOut));
-    font.setKerning(false);
-    return QFontMetricsF(font);
-}
-
-}  // namespace
-
+// The reference context measures at 96 pixels per inch whatever the screen, so that measured
+// widths do not depend on the machine. Fonts need the application's font database: without
+// an application object measuring fails.
 int TCustomVellum::ReferenceTextWidth(const vp::FontSpec& font, const QString& text) const
 {
-    std::optional<QFontMetricsF> metrics = ReferenceMetrics(font);
-    if (!metrics)
+    if (!qGuiApp || font.size == 0)
         return 0;
-    return int(std::ceil(metrics->horizontalAdvance(text))) + 1;
+    m_reference->SetFont(font);
+    return m_reference->TextWidth(text) + 1;
 }
 
 int TCustomVellum::ReferenceTextHeight(const vp::FontSpec& font, const QString& text) const
 {
     Q_UNUSED(text);  // the line height does not depend on the text
-    std::optional<QFontMetricsF> metrics = ReferenceMetrics(font);
-    if (!metrics)
+    if (!qGuiApp || font.size == 0)
         return 0;
-    return int(std::ceil(metrics->ascent()) + std::ceil(metrics->descent()));
+    m_reference->SetFont(font);
+    return m_reference->TextHeight(QStringLiteral("A"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -304,6 +285,18 @@ vp::DataSet* TVellum::DataSet() const
 void TVellum::SetDataSet(vp::DataSet* dataSet)
 {
     Controller()->SetDataSet(dataSet);
+}
+
+int TVellum::RecordCount() const
+{
+    vp::DataSet* data = DataSet();
+    if (!data || !data->Active())
+        return 1;
+    try {
+        return data->RecordCount();
+    } catch (const std::exception&) {
+        return 1;
+    }
 }
 
 void TVellum::AssignStandardBands()

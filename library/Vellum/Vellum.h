@@ -29,6 +29,7 @@
 
 namespace vp {
 class Canvas;
+class NullCanvas;
 }  // namespace vp
 
 class TVmPrinter;
@@ -937,9 +938,14 @@ protected:
     TCustomVellum* PanelReport() const override { return const_cast<TCustomVellum*>(this); }
 
 private:
+    struct Registration;
+    // Lookups of the reorder in progress, so that registering stays linear in the bands.
+    Registration* m_registration = nullptr;
     TVmPage* m_page = nullptr;
     TVellumBands* m_bands;
     TVmEvEnvironment* m_functions;
+    // Screen-compatible context for text measurement; measuring selects fonts into it.
+    std::unique_ptr<vp::NullCanvas> m_reference;
     TVmCustomController* m_mainController = nullptr;
     std::vector<TVmCustomBand*> m_bandOrder;
     QStringList m_description;
@@ -961,6 +967,10 @@ public:
     TVmController* Controller() const;
     vp::DataSet* DataSet() const;
     void SetDataSet(vp::DataSet* dataSet);
+
+    // Records of the report's dataset, as the progress and the record-count printables see
+    // them: 1 when there is no open dataset or counting fails.
+    int RecordCount() const;
 
     // Title band as header, detail band as detail, summary band as footer.
     void AssignStandardBands() override;

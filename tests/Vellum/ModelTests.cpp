@@ -272,6 +272,45 @@ TEST_F(Model, DestructionClearsEveryReference)
     EXPECT_EQ(form->ComponentCount(), 0);
 }
 
+TEST_F(Model, RecordCountOfTheReportDataSet)
+{
+    TVellum* report = NewReport();
+    EXPECT_EQ(report->RecordCount(), 1);
+    auto* data = new vp::MemoryDataSet(form.get());
+    data->AddColumn(QStringLiteral("N"), vp::FieldKind::Integer);
+    report->SetDataSet(data);
+    EXPECT_EQ(report->RecordCount(), 1);  // closed
+    data->Open();
+    EXPECT_EQ(report->RecordCount(), 0);
+    data->AppendRow({1});
+    data->AppendRow({2});
+    EXPECT_EQ(report->RecordCount(), 2);
+}
+
+TEST_F(Model, LoadingOrdersAndSizesOnceAtTheEnd)
+{
+    TVellum* report = NewReport();
+    report->BeginLoading();
+    auto* summary = new TVmBand(form.get());
+    summary->SetBandType(rbSummary);
+    summary->SetParent(report);
+    auto* title = new TVmBand(form.get());
+    title->SetBandType(rbTitle);
+    title->BeginLoading();
+    title->SetParent(report);
+    title->SetBounds(0, 0, 720, 60);  // stored pixel bounds
+    title->Size()->SetValues({105.83333333333333, 1905.0});  // 40 pixels high
+    EXPECT_EQ(report->BandOrder(), (std::vector<TVmCustomBand*>{summary, title}));
+    title->EndLoading();
+    // The stored pixel height wins over values that give the initial 40 pixels.
+    EXPECT_EQ(title->Height(), 60);
+    EXPECT_NEAR(double(title->Size()->NativeValue(TVmBandSize::IndexHeight)), 60 * 254.0 / 96,
+                1e-9);
+    report->EndLoading();
+    EXPECT_EQ(report->BandOrder(), (std::vector<TVmCustomBand*>{title, summary}));
+    EXPECT_EQ(summary->Top(), title->Top() + 60);
+}
+
 TEST_F(Model, FormDestroysReportAndBandsInEitherOrder)
 {
     TVellum* report = NewReport();
