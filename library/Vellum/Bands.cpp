@@ -115,9 +115,12 @@ void TVmCustomBand::SetOwnerReport(TCustomVellum* report)
 {
     m_ownerReport = report;
     m_size->SetOwnerReport(report);
-    for (vp::Control* child : ControlList())
-        if (TVmPrintableSize* size = PrintableSizeOf(child))
+    for (vp::Control* child : ControlList()) {
+        if (auto* printable = qobject_cast<TVmPrintable*>(child))
+            printable->SetOwnerReport(report);
+        else if (TVmPrintableSize* size = PrintableSizeOf(child))
             size->SetOwnerReport(report);
+    }
 }
 
 QString TVmCustomBand::BandTypeName() const
@@ -187,6 +190,10 @@ void TVmCustomBand::BoundsChanged(const QRect& old)
         m_loadedHeight = Height();
         return;
     }
+    if (Width() != old.width() && !IsDestroying())
+        for (vp::Control* child : std::vector<vp::Control*>(ControlList()))
+            if (auto* printable = qobject_cast<TVmPrintable*>(child))
+                printable->ReportNotify(this, 2);
     if (m_size->LayoutGuard() || m_arranging || IsDestroying())
         return;
     // The height drawn on the design surface becomes the band's height; the width always

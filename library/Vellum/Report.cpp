@@ -74,7 +74,8 @@ std::function<QString(const QString&)> TCustomVellum::DesignerUniqueName;
 
 TCustomVellum::TCustomVellum(vp::Component* owner)
     : TVmBasePanel(owner), m_bands(new TVellumBands(this)), m_functions(new TVmEvEnvironment(this)),
-      m_reference(std::make_unique<vp::NullCanvas>(96))
+      m_reference(std::make_unique<vp::NullCanvas>(96)),
+      m_printerSettings(new TVmPrinterSettings(this))
 {
     m_functions->Define(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));
     m_functions->Define(QStringLiteral("COLUMNNUMBER"), QStringLiteral("0"));

@@ -7,6 +7,7 @@
 // the units the designer chose. Bands and printables are owned by the form that holds the
 // report; on the design surface they are child controls of the report.
 
+#include "Alignment.h"
 #include "Component.h"
 #include "Control.h"
 #include "DataSet.h"
@@ -89,6 +90,7 @@ class TVmCustomBand;
 class TVmChildBand;
 class TVmCustomController;
 class TVmController;
+class TVmPrintable;
 
 // ---------------------------------------------------------------------------------------------
 // Events
@@ -447,9 +449,10 @@ public:
     // Rebuilds the nested-controller lists and the group chain of this controller and of its
     // dependents, from the components of the host's owner and of the host.
     virtual void CollectDependents();
-    virtual void RunLoop() {}
-    virtual void BeginRun() {}
-    virtual void EndRun() {}
+    // A report that is not a TVellum has no records: only the empty print.
+    virtual void RunLoop();
+    virtual void BeginRun();
+    virtual void EndRun();
     virtual void PrintNestedAfter();
     virtual void PrintNestedBefore();
     virtual void PrintWhenEmpty();
@@ -457,8 +460,27 @@ public:
     virtual void ListBands(std::vector<TVmCustomBand*>& order);
     virtual void ListDataSets() {}
 
+    // Printables told each time this controller's detail band prints; from BeginRun to the
+    // next BeginRun.
+    void AddExpressionClient(TVmPrintable* client);
+    void NotifyExpressionClients(int code);
+    const std::vector<TVmPrintable*>& ExpressionClients() const { return m_expressionClients; }
+
+    // Group breaks of the current record; whether any group broke.
+    bool DetectGroupBreaks();
+    void PrintGroupHeaders();
+    void PrintGroupFooters();
+    // Headers of open groups that asked for it, again at the top of a new page.
+    void ReprintGroupHeaders();
+
+    static bool IsOpenDataSet(const vp::DataSet* dataSet);
+    // Closes the query, gives each parameter named in the environment its value, reopens.
+    static void RefreshQueryParams(vp::DataSet* query, TVmEvEnvironment* environment);
+
 protected:
     void Notification(vp::Component* component, vp::Operation operation) override;
+    // Emits `band` on the owner report; nothing without one.
+    void Emit(TVmCustomBand* band) const;
     void ListGroupHeaders(std::vector<TVmCustomBand*>& order);
     void ListGroupFooters(std::vector<TVmCustomBand*>& order);
     void ListNested(const std::vector<TVmCustomController*>& list,
@@ -473,6 +495,7 @@ private:
     std::vector<TVmCustomController*> m_beforeList;
     std::vector<TVmCustomController*> m_afterList;
     std::vector<TVmGroup*> m_groupChain;
+    std::vector<TVmPrintable*> m_expressionClients;
     bool m_printIfEmpty = true;
     bool m_printBefore = false;
 };
@@ -498,6 +521,10 @@ public:
     bool QueryRefresh = false;
 
     void ListBands(std::vector<TVmCustomBand*>& order) override;
+    void ListDataSets() override;
+    void RunLoop() override;
+    void BeginRun() override;
+    void PrintWhenEmpty() override;
 
 protected:
     void Notification(vp::Component* component, vp::Operation operation) override;
@@ -577,6 +604,14 @@ public:
     // Run state of page composition.
     long double Expansion = 0;
     QRect BandRect;
+
+    // Page composition of this band on its report.
+    void RenderBand();
+    void EnsureRoom();
+    long double HeightWithLinks() const;
+    bool CanGrowBy(long double x) const;
+    // Lets a stretching printable grow the band; `total` and `grown` are the printable's own.
+    void GrowBy(long double x, long double& total, bool& grown);
 
     // Set while the report's arrangement moves and sizes the band.
     bool Arranging() const { return m_arranging; }
@@ -827,6 +862,7 @@ class TCustomVellum : public TVmBasePanel {
     Q_PROPERTY(VmEngine::TVellumOptions Options READ Options WRITE SetOptions)
     Q_PROPERTY(TVmPage* Page READ Page)
     Q_PROPERTY(bool PrintIfEmpty READ PrintIfEmpty WRITE SetPrintIfEmpty)
+    Q_PROPERTY(TVmPrinterSettings* PrinterSettings READ PrinterSettings)
     Q_PROPERTY(QString ReportTitle READ ReportTitle WRITE SetReportTitle)
     Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress)
     Q_PROPERTY(bool SnapToGrid READ SnapToGrid WRITE SetSnapToGrid)
@@ -895,7 +931,32 @@ public:
 
     // Hands the standard bands to the main controller; nothing at this level.
     virtual void AssignStandardBands() {}
-    virtual void RunControllers() {}
+    virtual void RunControllers();
+
+    TVmPrinterSettings* PrinterSettings() const { return m_printerSettings; }
+
+    // Page composition.
+    void EmitBand(TVmCustomBand* band);
+    int SpaceLeft() const;
+    void AdvanceColumn();
+    void StartNewPage();
+    void EndCurrentPage();
+    void ForcePageBreak();
+    void ForceColumnBreak();
+    void ComputePageFooterHeight();
+    // Printables placed directly on the report, in child order.
+    std::vector<TVmPrintable*> ReportPrintables() const;
+
+    // One run into OutputDevice. Appending continues the document a composite report opened,
+    // from the cursor and page counter the caller set.
+    void GeneratePages(bool appending);
+    void ApplyPrinterSettings();
+    // A fresh device for the next run, replacing the one the report made before; false while
+    // a run is in progress.
+    bool NewOutputDevice();
+    // Runs the report straight to the printer; nothing when no printer is installed.
+    void PrintDirect();
+    void CancelRun();
 
     // Shows the circular-link message when designing; silent otherwise.
     void CircularLinkRefused() const;
@@ -926,6 +987,9 @@ public:
     // Datasets gathered for a run; exists only during one.
     std::unique_ptr<TVmDataSetList> RunDataSets;
     TVmPrinter* OutputDevice = nullptr;
+    // Lets the platform deliver pending window messages during a run; set by the windows
+    // module, none by default.
+    static std::function<void()> ProcessMessages;
 
 protected:
     // Replaces the main controller; the report owns it.
@@ -948,6 +1012,11 @@ private:
     std::unique_ptr<vp::NullCanvas> m_reference;
     TVmCustomController* m_mainController = nullptr;
     std::vector<TVmCustomBand*> m_bandOrder;
+    TVmPrinterSettings* m_printerSettings;
+    // The device NewOutputDevice made; OutputDevice may point elsewhere.
+    std::unique_ptr<TVmPrinter> m_ownedDevice;
+    TVmEvElement* m_pageNumber = nullptr;
+    TVmEvElement* m_columnNumber = nullptr;
     QStringList m_description;
     QString m_reportTitle;
     TVellumOptions m_options = TVellumOptions(FirstPageHeader | LastPageFooter);
@@ -974,4 +1043,72 @@ public:
 
     // Title band as header, detail band as detail, summary band as footer.
     void AssignStandardBands() override;
+    void RunControllers() override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Printables
+// ---------------------------------------------------------------------------------------------
+
+// Base of everything printed inside a band or directly on a report. Holds the size in report
+// units, the frame and the placement in the band; prints only its frame.
+class TVmPrintable : public vp::Control {
+    Q_OBJECT
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(TVmFrame* Frame READ Frame)
+    Q_PROPERTY(TVmPrintableSize* Size READ Size)
+    VM_DEFAULT(Enabled, "true")
+
+public:
+    explicit TVmPrintable(vp::Component* owner);
+    ~TVmPrintable() override;
+
+    bool Enabled() const { return ControlEnabled(); }
+    void SetEnabled(bool on) { SetControlEnabled(on); }
+    TVmFrame* Frame() const { return m_frame; }
+    TVmPrintableSize* Size() const { return m_size; }
+    TAlignment Alignment() const { return m_alignment; }
+    virtual void SetAlignment(TAlignment alignment);
+    bool AlignToBand() const { return m_alignToBand; }
+    void SetAlignToBand(bool on);
+    bool Transparent() const { return m_transparent; }
+    void SetTransparent(bool on);
+    int Zoom() const { return m_size->Zoom(); }
+    void SetZoom(int zoom);
+
+    TCustomVellum* OwnerReport() const { return m_ownerReport; }
+    void SetOwnerReport(TCustomVellum* report);
+    bool PrintActive() const { return m_printActive; }
+    TVmPrinter* OutputDevice() const { return m_outputDevice; }
+    // False asks the band to print the printable again on the next column or page.
+    bool PrintComplete = true;
+
+    // A visible printable that is not enabled does not print.
+    virtual bool IsPrintEnabled() const;
+    virtual void AlignInBand();
+    virtual void BeginPrinting();
+    // Offsets in 0.1 mm: the band's top-left corner, or the paper's for a printable placed on
+    // the report.
+    virtual void PrintAt(int x, int y);
+    // Code 2: the band changed its size. Other codes are for descendants.
+    virtual void ReportNotify(QObject* sender, int code);
+    virtual void EndPrinting();
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetParent(vp::Control* parent) override;
+
+protected:
+    void Loaded() override;
+
+private:
+    bool m_aligning = false;
+    TAlignment m_alignment = taLeftJustify;
+    bool m_alignToBand = false;
+    TVmFrame* m_frame;
+    bool m_printActive = false;
+    TCustomVellum* m_ownerReport = nullptr;
+    TVmPrinter* m_outputDevice = nullptr;
+    TVmPrintableSize* m_size;
+    bool m_transparent = false;
+    int m_loadedBounds[4] = {0, 0, 0, 0};
 };

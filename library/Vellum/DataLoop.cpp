@@ -1,0 +1,409 @@
+#include "Vellum.h"
+
+#include "DataSet.h"
+#include "Locale.h"
+#include "Query.h"
+
+#include <QDate>
+
+// ---------------------------------------------------------------------------------------------
+// Groups
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool SameValue(const TVmEvResult& a, const TVmEvResult& b)
+{
+    if (a.ValueKind != b.ValueKind)
+        return false;
+    switch (a.ValueKind) {
+    case evkInteger: return a.IntValue == b.IntValue;
+    case evkFloat: return a.FloatValue == b.FloatValue;
+    case evkString: return a.TextValue == b.TextValue;
+    case evkBoolean: return a.BoolValue == b.BoolValue;
+    case evkError: return true;
+    }
+    return true;
+}
+
+void CheckGroup(TVmGroup* group)
+{
+    group->BreakFlag = false;
+    TVmEvResult value = group->GroupEvaluator()->Compute();
+    if (!group->HasValue) {
+        group->LastValue = value;
+        group->BreakFlag = true;
+        group->HasValue = true;
+        return;
+    }
+    if (!SameValue(value, group->LastValue)) {
+        group->BreakFlag = true;
+        group->LastValue = value;
+    }
+}
+
+// The groups after `index` restart with the outer one: computed, stored and due.
+void BreakFrom(const std::vector<TVmGroup*>& chain, size_t index)
+{
+    for (size_t i = index; i < chain.size(); ++i) {
+        TVmGroup* g = chain[i];
+        g->LastValue = g->GroupEvaluator()->Compute();
+        g->BreakFlag = true;
+        g->HasValue = true;
+    }
+}
+
+// The short date picture in Qt's letters: months are M, minutes do not occur.
+QString QtDateFormat()
+{
+    QString f = vp::CurrentLocale().shortDateFormat;
+    for (QChar& c : f)
+        if (c == QLatin1Char('m'))
+            c = QLatin1Char('M');
+        else if (c == QLatin1Char('D') || c == QLatin1Char('Y'))
+            c = c.toLower();
+    return f;
+}
+
+QDate StrToDate(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QtDateFormat());
+}
+
+QTime StrToTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* f : {"h:mm:ss AP", "h:mm AP", "H:mm:ss", "H:mm", "h:mm:ss ap", "h:mm ap"})
+        if (QTime v = QTime::fromString(t, QString::fromLatin1(f)); v.isValid())
+            return v;
+    return {};
+}
+
+QDateTime StrToDateTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    const int space = t.indexOf(QLatin1Char(' '));
+    if (space < 0) {
+        const QDate d = StrToDate(t);
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    const QDate d = StrToDate(t.left(space));
+    const QTime time = StrToTime(t.mid(space + 1));
+    return d.isValid() && time.isValid() ? QDateTime(d, time) : QDateTime();
+}
+
+void ProcessMessages()
+{
+    if (TCustomVellum::ProcessMessages)
+        TCustomVellum::ProcessMessages();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TVmCustomController
+// ---------------------------------------------------------------------------------------------
+
+void TVmCustomController::Emit(TVmCustomBand* band) const
+{
+    if (m_ownerReport)
+        m_ownerReport->EmitBand(band);
+}
+
+void TVmCustomController::AddExpressionClient(TVmPrintable* client)
+{
+    if (client)
+        m_expressionClients.push_back(client);
+}
+
+void TVmCustomController::NotifyExpressionClients(int code)
+{
+    for (TVmPrintable* client : std::vector<TVmPrintable*>(m_expressionClients))
+        client->ReportNotify(this, code);
+}
+
+bool TVmCustomController::IsOpenDataSet(const vp::DataSet* dataSet)
+{
+    return dataSet && dataSet->Active();
+}
+
+void TVmCustomController::BeginRun()
+{
+    m_expressionClients.clear();
+    for (TVmCustomController* c : m_beforeList)
+        c->BeginRun();
+    for (TVmCustomController* c : m_afterList)
+        c->BeginRun();
+    for (TVmGroup* g : m_groupChain) {
+        TVmEvaluator* e = g->GroupEvaluator();
+        if (m_ownerReport) {
+            e->DatasetList = m_ownerReport->RunDataSets.get();
+            e->LocalEnvironment = m_ownerReport->Functions();
+        }
+        e->Compile(g->Expression());
+        g->HasValue = false;
+        g->BreakFlag = false;
+        g->HeaderOpen = false;
+        g->HeaderPage = 1;
+    }
+}
+
+void TVmCustomController::EndRun()
+{
+    for (TVmCustomController* c : m_beforeList)
+        c->EndRun();
+    for (TVmCustomController* c : m_afterList)
+        c->EndRun();
+    for (TVmGroup* g : m_groupChain)
+        g->GroupEvaluator()->Discard();
+}
+
+void TVmCustomController::RunLoop()
+{
+    if (PrintIfEmpty())
+        PrintWhenEmpty();
+}
+
+bool TVmCustomController::DetectGroupBreaks()
+{
+    for (size_t i = 0; i < m_groupChain.size(); ++i) {
+        CheckGroup(m_groupChain[i]);
+        if (m_groupChain[i]->BreakFlag) {
+            BreakFrom(m_groupChain, i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TVmCustomController::PrintGroupHeaders()
+{
+    for (TVmGroup* g : std::vector<TVmGroup*>(m_groupChain)) {
+        if (!g->BreakFlag)
+            continue;
+        Emit(g);
+        g->HeaderOpen = true;
+        g->HeaderPage = m_ownerReport ? m_ownerReport->PageCounter : 0;
+    }
+}
+
+void TVmCustomController::PrintGroupFooters()
+{
+    const std::vector<TVmGroup*> chain = m_groupChain;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        TVmGroup* g = *it;
+        if (!g->BreakFlag)
+            continue;
+        if (g->FooterBand())
+            Emit(g->FooterBand());
+        g->HeaderOpen = false;
+    }
+}
+
+void TVmCustomController::ReprintGroupHeaders()
+{
+    for (TVmGroup* g : m_groupChain)
+        if (g->BreakFlag)
+            return;
+    for (TVmCustomController* c : std::vector<TVmCustomController*>(m_beforeList))
+        c->ReprintGroupHeaders();
+    const int page = m_ownerReport ? m_ownerReport->PageCounter : 0;
+    bool flagged = false;
+    for (size_t i = 0; i < m_groupChain.size(); ++i) {
+        TVmGroup* g = m_groupChain[i];
+        g->BreakFlag = g->ReprintOnNewPage() && g->HeaderOpen && g->HeaderPage != page;
+        if (g->BreakFlag) {
+            g->HeaderPage = page;
+            BreakFrom(m_groupChain, i + 1);
+            flagged = true;
+            break;
+        }
+    }
+    if (flagged)
+        PrintGroupHeaders();
+    for (TVmCustomController* c : std::vector<TVmCustomController*>(m_afterList))
+        c->ReprintGroupHeaders();
+}
+
+void TVmCustomController::RefreshQueryParams(vp::DataSet* dataSet, TVmEvEnvironment* environment)
+{
+    auto* query = qobject_cast<vp::Query*>(dataSet);
+    if (!query || !environment)
+        return;
+    query->Close();
+    for (int i = 0; i < query->ParamCount(); ++i) {
+        vp::Param* param = query->Params(i);
+        if (environment->IndexOf(param->Name()) < 0)
+            continue;
+        TVmEvResult v;
+        environment->ValueOf(param->Name(), v);
+        using K = vp::FieldKind;
+        switch (param->DataType()) {
+        case K::String:
+            if (v.ValueKind == evkString)
+                param->SetAsString(v.Text());
+            break;
+        case K::SmallInt:
+        case K::Integer:
+        case K::Word:
+            if (v.ValueKind == evkInteger)
+                param->SetValue(v.IntValue);
+            break;
+        case K::Boolean:
+            if (v.ValueKind == evkBoolean)
+                param->SetValue(v.BoolValue);
+            break;
+        case K::Float:
+        case K::Currency:
+        case K::BCD:
+            if (v.ValueKind == evkFloat)
+                param->SetValue(v.FloatValue);
+            break;
+        case K::Date:
+            if (v.ValueKind == evkString)
+                if (QDate d = StrToDate(v.Text()); d.isValid())
+                    param->SetValue(d);
+            break;
+        case K::Time:
+            if (v.ValueKind == evkString)
+                if (QTime t = StrToTime(v.Text()); t.isValid())
+                    param->SetValue(t);
+            break;
+        case K::DateTime:
+            if (v.ValueKind == evkString)
+                if (QDateTime t = StrToDateTime(v.Text()); t.isValid())
+                    param->SetValue(t);
+            break;
+        default:
+            break;
+        }
+    }
+    query->Open();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVmController
+// ---------------------------------------------------------------------------------------------
+
+void TVmController::ListDataSets()
+{
+    TCustomVellum* report = OwnerReport();
+    if (report && report->RunDataSets && IsOpenDataSet(m_dataSet) &&
+        !report->RunDataSets->contains(m_dataSet))
+        report->RunDataSets->append(m_dataSet);
+}
+
+void TVmController::BeginRun()
+{
+    TVmCustomController::BeginRun();
+    QueryRefresh = false;
+    auto* query = qobject_cast<vp::Query*>(m_dataSet);
+    TCustomVellum* report = OwnerReport();
+    if (!query || !report)
+        return;
+    for (int i = 0; i < query->ParamCount(); ++i)
+        if (report->Functions()->IndexOf(query->Params(i)->Name().toUpper()) >= 0) {
+            QueryRefresh = true;
+            break;
+        }
+}
+
+void TVmController::PrintWhenEmpty()
+{
+    Emit(m_headerBand);
+    PrintNestedBefore();
+    Emit(m_detailBand);
+    PrintNestedAfter();
+    Emit(m_footerBand);
+}
+
+void TVmController::RunLoop()
+{
+    TCustomVellum* report = OwnerReport();
+    for (TVmGroup* g : GroupChain())
+        g->HasValue = false;
+    if ((!IsOpenDataSet(m_dataSet) && !OnNeedData) || !report) {
+        if (PrintIfEmpty())
+            PrintWhenEmpty();
+        return;
+    }
+
+    bool moreData = true;
+    const bool useDataSet = IsOpenDataSet(m_dataSet);
+    int divisor = 1;
+    auto* vellum = qobject_cast<TVellum*>(report);
+    if (useDataSet) {
+        if (QueryRefresh)
+            RefreshQueryParams(m_dataSet, report->Functions());
+        m_dataSet->First();
+        moreData = !m_dataSet->Eof();
+        if (vellum)
+            divisor = vellum->RecordCount();
+        if (!moreData && PrintIfEmpty())
+            PrintWhenEmpty();
+    } else if (OnNeedData && !IsDesigning()) {
+        OnNeedData(Host(), moreData);
+    }
+
+    DetailCounter = 0;
+    if (m_detailBand)
+        m_detailBand->SetOwningController(this);
+    if (!moreData)
+        return;
+
+    ProcessMessages();
+    if (report->CancelRequested)
+        return;
+
+    const bool hostIsReport = Host() == report;
+    if (m_headerBand) {
+        Emit(m_headerBand);
+        if (hostIsReport)
+            report->SkipNextPageBreak = true;
+    }
+    if (report->PageCounter <= 1 && hostIsReport)
+        if (TVmCustomBand* columnHeader = report->Bands()->BandByIndex(3);
+            columnHeader && columnHeader->Enabled()) {
+            report->EmitBand(columnHeader);
+            report->SkipNextPageBreak = true;
+        }
+
+    DetectGroupBreaks();
+    while (moreData) {
+        ProcessMessages();
+        if (report->OutputDevice && report->OutputDevice->Cancelled())
+            return;
+        ++DetailCounter;
+        PrintGroupHeaders();
+        PrintNestedBefore();
+        Emit(m_detailBand);
+        PrintNestedAfter();
+        if (useDataSet) {
+            m_dataSet->Next();
+            moreData = !m_dataSet->Eof();
+        } else {
+            moreData = false;
+            if (OnNeedData && !IsDesigning())
+                OnNeedData(Host(), moreData);
+        }
+        if (DetectGroupBreaks()) {
+            if (useDataSet)
+                m_dataSet->Prior();
+            PrintGroupFooters();
+            if (useDataSet)
+                m_dataSet->Next();
+        }
+        if (vellum && useDataSet && vellum->DataSet() == m_dataSet && divisor != 0 &&
+            report->OutputDevice)
+            report->OutputDevice->SetProgress(int(qint64(DetailCounter) * 100 / divisor));
+    }
+
+    for (TVmGroup* g : GroupChain())
+        g->BreakFlag = !g->BreakFlag;
+    PrintGroupFooters();
+    if (m_footerBand) {
+        if (report->PageCounter == 0)
+            report->StartNewPage();
+        Emit(m_footerBand);
+    }
+}

@@ -1,0 +1,178 @@
+#include "Vellum.h"
+
+#include "Canvas.h"
+
+// ---------------------------------------------------------------------------------------------
+// TVmPrintable
+// ---------------------------------------------------------------------------------------------
+
+TVmPrintable::TVmPrintable(vp::Component* owner)
+    : vp::Control(owner), m_frame(new TVmFrame(this)), m_size(new TVmPrintableSize(this))
+{
+    SetControlColor(Qt::white);
+    // The pixel size is only a placeholder until the printable is placed: the size object
+    // keeps its own values.
+    vp::Control::SetBounds(0, 0, 10, 10);
+}
+
+TVmPrintable::~TVmPrintable()
+{
+    BeginDestroy();
+}
+
+bool TVmPrintable::IsPrintEnabled() const
+{
+    return Enabled() || !Visible();
+}
+
+void TVmPrintable::SetAlignment(TAlignment alignment)
+{
+    m_alignment = alignment;
+    if (m_alignToBand)
+        AlignInBand();
+    Invalidate();
+}
+
+void TVmPrintable::SetAlignToBand(bool on)
+{
+    m_alignToBand = on;
+    AlignInBand();
+}
+
+void TVmPrintable::SetTransparent(bool on)
+{
+    m_transparent = on;
+    Invalidate();
+}
+
+void TVmPrintable::SetZoom(int zoom)
+{
+    m_size->SetZoom(zoom);
+    m_size->SyncControl();
+}
+
+void TVmPrintable::SetOwnerReport(TCustomVellum* report)
+{
+    m_ownerReport = report;
+    m_size->SetOwnerReport(report);
+}
+
+void TVmPrintable::AlignInBand()
+{
+    if (!m_alignToBand)
+        return;
+    m_aligning = true;
+    auto* band = qobject_cast<TVmCustomBand*>(Parent());
+    switch (m_alignment) {
+    case taLeftJustify:
+        SetLeft(0);
+        break;
+    case taRightJustify:
+        if (band)
+            SetLeft(band->Width() - Width());
+        break;
+    case taCenter:
+        if (band)
+            SetLeft((band->Width() - Width()) / 2);
+        break;
+    }
+    m_aligning = false;
+}
+
+void TVmPrintable::BeginPrinting()
+{
+    m_printActive = true;
+    m_outputDevice = m_ownerReport ? m_ownerReport->OutputDevice : nullptr;
+}
+
+void TVmPrintable::EndPrinting()
+{
+    m_printActive = false;
+}
+
+void TVmPrintable::PrintAt(int x, int y)
+{
+    TCustomVellum* report = m_ownerReport;
+    if (!report || !report->DrawPass || !m_frame->HasLines())
+        return;
+    TVmPrinter* device = report->OutputDevice;
+    if (!device || !device->Canvas())
+        return;
+    const long double left = m_size->Left() + x;
+    const long double top = m_size->Top() + y;
+    const int l = device->ToDeviceX(left);
+    const int t = device->ToDeviceY(top);
+    const int r = device->ToDeviceX(left + m_size->Width());
+    const int b = device->ToDeviceY(top + m_size->Height());
+    m_frame->DrawFrame(*device->Canvas(), QRect(l, t, r - l, b - t), device->ScaleX(),
+                       device->ScaleY());
+}
+
+void TVmPrintable::ReportNotify(QObject* sender, int code)
+{
+    Q_UNUSED(sender);
+    if (code == 2)
+        AlignInBand();
+}
+
+// Pixel bounds and the size object mirror each other: a change made by the size object is
+// only applied, a change made on the design surface is taken into the size object, and bounds
+// read from a stored form wait until the size object has been read too.
+void TVmPrintable::SetBounds(int left, int top, int width, int height)
+{
+    if (m_size && m_size->LayoutGuard()) {
+        vp::Control::SetBounds(left, top, width, height);
+        if (m_ownerReport)
+            m_ownerReport->Invalidate();
+    } else if (IsLoading()) {
+        const int values[4] = {left, top, width, height};
+        for (int i = 0; i < 4; ++i)
+            if (values[i] != 0)
+                m_loadedBounds[i] = values[i];
+    } else {
+        vp::Control::SetBounds(left, top, width, height);
+        if (m_size)
+            m_size->TakeControlBounds();
+    }
+    if (m_alignToBand && !m_aligning)
+        AlignInBand();
+}
+
+void TVmPrintable::SetParent(vp::Control* parent)
+{
+    vp::Control::SetParent(parent);
+    TCustomVellum* report = nullptr;
+    if (auto* r = qobject_cast<TCustomVellum*>(parent)) {
+        m_size->SetUnits(r->Units());
+        report = r;
+    } else if (auto* band = qobject_cast<TVmCustomBand*>(parent)) {
+        m_size->SetUnits(band->Size() ? band->Size()->Units() : TVmUnit::Native);
+        report = band->OwnerReport();
+    } else {
+        return;
+    }
+    if (report) {
+        SetOwnerReport(report);
+        SetZoom(report->Zoom());
+    }
+    SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TVmPrintable::Loaded()
+{
+    vp::Control::Loaded();
+    m_size->Loaded();
+    const QRect b = BoundsRect();
+    const int current[4] = {b.left(), b.top(), b.width(), b.height()};
+    int next[4];
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        next[i] = current[i];
+        if (current[i] == 0 && m_loadedBounds[i] != 0) {
+            next[i] = m_loadedBounds[i];
+            changed = true;
+        }
+    }
+    if (changed)
+        SetBounds(next[0], next[1], next[2], next[3]);
+}
