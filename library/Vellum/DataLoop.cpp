@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "Locale.h"
+#include "Messages.h"
 #include "Query.h"
 
 #include <QDate>
@@ -94,8 +95,7 @@ QDateTime StrToDateTime(const QString& text)
 
 void ProcessMessages()
 {
-    if (TCustomVellum::ProcessMessages)
-        TCustomVellum::ProcessMessages();
+    vp::ProcessPendingMessages();
 }
 
 }  // namespace

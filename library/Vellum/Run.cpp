@@ -6,8 +6,6 @@
 
 #include <QPageLayout>
 
-std::function<void()> TCustomVellum::ProcessMessages;
-
 namespace {
 
 // Datasets of a run: those owned by the report's top-level owner and, recursively, by the

@@ -987,9 +987,6 @@ public:
     // Datasets gathered for a run; exists only during one.
     std::unique_ptr<TVmDataSetList> RunDataSets;
     TVmPrinter* OutputDevice = nullptr;
-    // Lets the platform deliver pending window messages during a run; set by the windows
-    // module, none by default.
-    static std::function<void()> ProcessMessages;
 
 protected:
     // Replaces the main controller; the report owns it.
