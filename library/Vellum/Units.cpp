@@ -238,13 +238,16 @@ void TVmPrintableSize::TakeControlBounds()
         return;
     const QRect b = c->BoundsRect();
     SwitchToPixels();
-    if (Height() != b.height())
+    // A value already shown at this pixel keeps its precision: moving a printable must not
+    // round its size to whole pixels.
+    auto differs = [](long double held, int pixels) { return vp::RoundHalfEven(held) != pixels; };
+    if (differs(Height(), b.height()))
         SetHeight(b.height());
-    if (Width() != b.width())
+    if (differs(Width(), b.width()))
         SetWidth(b.width());
-    if (Top() != b.top())
+    if (differs(Top(), b.top()))
         SetTop(b.top());
-    if (Left() != b.left())
+    if (differs(Left(), b.left()))
         SetLeft(b.left());
     RestoreUnits();
 }
