@@ -1,0 +1,157 @@
+// Reports over the demo database in SQLite, run end to end.
+#include "RunFixture.h"
+
+#include "Database.h"
+#include "DatabaseAliases.h"
+#include "DemoData.h"
+#include "Query.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+QString DemoAlias()
+{
+    static QTemporaryDir dir;
+    static QString alias = [] {
+        const QString target =
+            QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("dbdemos.sqlite"));
+        auto db = vp::Database::Open(target);
+        vp::demo::WriteDemoDatabase(*db);
+        vp::SetDatabaseAlias(QStringLiteral("ENGINE_DEMO"), target);
+        return QStringLiteral("ENGINE_DEMO");
+    }();
+    return alias;
+}
+
+}  // namespace
+
+class DemoRun : public RunFixture {
+protected:
+    vp::Query* NewQuery(const char* name, const QString& sql)
+    {
+        auto* q = new vp::Query(form.get());
+        q->SetName(QString::fromLatin1(name));
+        q->SetDatabaseName(DemoAlias());
+        q->SetSQL(sql);
+        return q;
+    }
+
+    // Logs a band with the text of `field` of `data` when it prints.
+    void Tag(TVmCustomBand* band, const char* prefix, vp::DataSet* data, const char* field)
+    {
+        band->AfterPrint = [this, prefix, data, field](TVmCustomBand*, bool) {
+            values.push_back(std::string(prefix) + ' ' +
+                             data->FieldByName(QString::fromLatin1(field))->AsString().toStdString());
+        };
+    }
+
+    std::vector<std::string> values;
+};
+
+TEST_F(DemoRun, CustomersWithTheirOrdersGroupedByTerms)
+{
+    const QString customers =
+        QStringLiteral("SELECT CustNo, Company FROM CUSTOMER WHERE CustNo < 1600 ORDER BY CustNo");
+    vp::Query* master = NewQuery("Customers", customers);
+    auto* source = new vp::DataSource(form.get());
+    source->SetDataSet(master);
+    vp::Query* orders = NewQuery(
+        "Orders", QStringLiteral("SELECT OrderNo, CustNo, Terms FROM ORDERS WHERE CustNo = :CustNo "
+                                 "ORDER BY Terms, OrderNo"));
+    orders->SetDataSource(source);
+    master->Open();
+    orders->Open();
+
+    Band("Title", rbTitle, 100);
+    TVmBand* detail = Band("D", rbDetail, 60);
+    auto* sub = Band<TVmSubDetail>("S", rbSubDetail, 40);
+    sub->SetMaster(report);
+    sub->SetDataSet(orders);
+    sub->SetPrintIfEmpty(false);
+    auto* group = Band<TVmGroup>("G", rbGroupHeader, 50);
+    group->SetMaster(sub);
+    group->SetExpression(QStringLiteral("Orders.Terms"));
+    TVmBand* footer = Band("GF", rbGroupFooter, 30);
+    group->SetFooterBand(footer);
+    Band("PF", rbPageFooter, 80);
+    report->SetDataSet(master);
+    Tag(detail, "C", master, "CustNo");
+    Tag(group, "T", orders, "Terms");
+    Tag(sub, "O", orders, "OrderNo");
+    Tag(footer, "/T", orders, "Terms");
+
+    // The same walk done here with plain queries.
+    std::vector<std::string> expected;
+    vp::Query* check = NewQuery("Check", customers);
+    check->Open();
+    int orderCount = 0;
+    for (check->First(); !check->Eof(); check->Next()) {
+        const QString custNo = check->FieldByName(QStringLiteral("CustNo"))->AsString();
+        expected.push_back("C " + custNo.toStdString());
+        vp::Query* o = NewQuery("CheckOrders",
+                                QStringLiteral("SELECT OrderNo, Terms FROM ORDERS WHERE CustNo = ") +
+                                    custNo + QStringLiteral(" ORDER BY Terms, OrderNo"));
+        o->Open();
+        QString open;
+        for (o->First(); !o->Eof(); o->Next()) {
+            const QString terms = o->FieldByName(QStringLiteral("Terms"))->AsString();
+            if (!open.isNull() && terms != open)
+                expected.push_back("/T " + open.toStdString());
+            if (open.isNull() || terms != open)
+                expected.push_back("T " + terms.toStdString());
+            open = terms;
+            expected.push_back("O " + o->FieldByName(QStringLiteral("OrderNo"))->AsString().toStdString());
+            ++orderCount;
+        }
+        if (!open.isNull())
+            expected.push_back("/T " + open.toStdString());
+        delete o;
+    }
+    ASSERT_GT(orderCount, 10);
+
+    Run();
+    EXPECT_EQ(values, expected);
+    EXPECT_GT(device->PageTotal(), 1);
+    EXPECT_EQ(device->State(), vpsComplete);
+    // The page footer closes every page.
+    EXPECT_EQ(std::count_if(log.entries.begin(), log.entries.end(),
+                            [](const std::string& e) { return e.find(" PF@") != std::string::npos; }),
+              device->PageTotal());
+}
+
+TEST_F(DemoRun, QueryParametersComeFromNamedExpressions)
+{
+    vp::Query* orders = NewQuery(
+        "Orders", QStringLiteral("SELECT OrderNo, Terms, EmpNo FROM ORDERS WHERE Terms = :TERMS "
+                                 "AND EmpNo > :MinEmp ORDER BY OrderNo"));
+    orders->ParamByName(QStringLiteral("TERMS"))->SetDataType(vp::FieldKind::String);
+    orders->ParamByName(QStringLiteral("TERMS"))->SetAsString(QStringLiteral("none"));
+    orders->ParamByName(QStringLiteral("MinEmp"))->SetDataType(vp::FieldKind::Integer);
+    orders->ParamByName(QStringLiteral("MinEmp"))->SetAsInteger(0);
+    orders->Open();
+    ASSERT_TRUE(orders->Eof());
+
+    report->Functions()->Define(QStringLiteral("Terms"), QStringLiteral("'COD'"));
+    report->Functions()->Define(QStringLiteral("MinEmp"), QStringLiteral("20 + 8"));
+    TVmBand* detail = Band("D", rbDetail, 10);
+    report->SetDataSet(orders);
+    Tag(detail, "", orders, "Terms");
+    std::vector<int> employees;
+    detail->BeforePrint = [&](TVmCustomBand*, bool&) {
+        employees.push_back(orders->FieldByName(QStringLiteral("EmpNo"))->AsInteger());
+    };
+
+    vp::Query* check = NewQuery(
+        "Check", QStringLiteral("SELECT COUNT(*) AS N FROM ORDERS WHERE Terms = 'COD' AND EmpNo > 28"));
+    check->Open();
+    const int count = check->FieldByName(QStringLiteral("N"))->AsInteger();
+    ASSERT_GT(count, 0);
+
+    Run();
+    EXPECT_TRUE(report->Controller()->QueryRefresh);
+    EXPECT_EQ(int(values.size()), count);
+    EXPECT_EQ(std::count(values.begin(), values.end(), std::string(" COD")), count);
+    for (int e : employees)
+        EXPECT_GT(e, 28);
+}
