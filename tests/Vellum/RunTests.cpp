@@ -371,3 +371,48 @@ TEST_F(RunFixture, DatasetRaisingWhileMovingEndsTheRunCleanly)
     report->SetUnits(TVmUnit::Native);
     EXPECT_EQ(Run(), (Names{"1.1 G", "1.1 D", "1.1 D"}));
 }
+
+TEST_F(RunFixture, PrinterSettingsReachTheDeviceWithDuplex)
+{
+    TVmPrinterSettings* s = report->PrinterSettings();
+    s->SetCopies(3);
+    s->SetDuplex(true);
+    s->SetFirstPage(2);
+    s->SetLastPage(4);
+    report->Page()->SetPaperSize(TVmPaperSize::Custom);
+    report->Page()->SetWidth(1500);
+    report->Page()->SetLength(2000);
+    report->Page()->SetOrientation(poLandscape);
+    report->ApplyPrinterSettings();
+    // Copies need a printer that takes them; there is none here.
+    EXPECT_TRUE(device->Settings().Duplex());
+    EXPECT_EQ(device->FirstPage(), 2);
+    EXPECT_EQ(device->LastPage(), 4);
+    EXPECT_EQ(device->PaperSize(), TVmPaperSize::Custom);
+    EXPECT_EQ(device->Orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(device->SheetLength(), 2000);
+}
+
+TEST_F(RunFixture, NewOutputDeviceKeepsTheProgressClientAndIsRefusedDuringARun)
+{
+    QObject client;
+    device->SetProgressClient(&client);
+    int previews = 0;
+    report->AfterPreview = [&](QObject*) { ++previews; };
+    ASSERT_TRUE(report->NewOutputDevice());
+    TVmPrinter* made = report->OutputDevice;
+    EXPECT_NE(made, device.get());
+    EXPECT_EQ(made->ProgressClient(), &client);
+    made->OnPreviewClosed(made);
+    EXPECT_EQ(previews, 1);
+
+    Band("D", rbDetail, 100);
+    report->SetDataSet(Numbers("Data", 1));
+    bool refused = false;
+    report->BeforePrint = [&](TCustomVellum*, bool&) { refused = !report->NewOutputDevice(); };
+    report->GeneratePages(false);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(report->OutputDevice, made);
+    EXPECT_EQ(made->PageTotal(), 1);
+    report->OutputDevice = device.get();  // the fixture's device again
+}
