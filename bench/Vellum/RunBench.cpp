@@ -1,0 +1,119 @@
+// A long grouped report run into the page store: records and pages per second, and the peak
+// resident memory of the run.
+
+#include "MemoryDataSet.h"
+#include "Printer.h"
+#include "Vellum.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long ProcStatusKB(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::string(key).size()));
+    return -1;
+}
+
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Three framed printables across the band.
+void Fill(vp::Component* form, TVmCustomBand* band)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new TVmPrintable(form);
+        p->SetParent(band);
+        p->Size()->SetLeft(50 + i * 600);
+        p->Size()->SetTop(5);
+        p->Size()->SetWidth(500);
+        p->Size()->SetHeight(40);
+        p->Frame()->SetDrawBottom(true);
+        p->Frame()->SetDrawLeft(i == 0);
+    }
+}
+
+TVmBand* AddBand(vp::Component* form, TVellum* report, const char* name, TVmBandType type,
+                 long double height)
+{
+    auto* band = new TVmBand(form);
+    band->SetName(QString::fromLatin1(name));
+    band->SetBandType(type);
+    band->SetParent(report);
+    band->Size()->SetHeight(height);
+    Fill(form, band);
+    return band;
+}
+
+void GroupedReport(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    vp::Component form;
+    form.SetName(QStringLiteral("Form1"));
+    auto* data = new vp::MemoryDataSet(&form);
+    data->SetName(QStringLiteral("Data"));
+    data->AddColumn(QStringLiteral("G"), vp::FieldKind::Integer);
+    data->AddColumn(QStringLiteral("N"), vp::FieldKind::Integer);
+    for (int i = 0; i < records; ++i)
+        data->AppendRow({i / 20, i});
+    data->Open();
+
+    auto* report = new TVellum(&form);
+    report->SetUnits(TVmUnit::Native);
+    report->Page()->SetPaperSize(TVmPaperSize::A4);
+    auto* group = new TVmGroup(&form);
+    group->SetName(QStringLiteral("Group"));
+    group->SetParent(report);
+    group->Size()->SetHeight(60);
+    group->SetExpression(QStringLiteral("Data.G"));
+    Fill(&form, group);
+    AddBand(&form, report, "Detail", rbDetail, 50);
+    group->SetFooterBand(AddBand(&form, report, "GroupFooter", rbGroupFooter, 60));
+    report->SetDataSet(data);
+
+    long peakKB = 0;
+    int pages = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        TVmPrinter device;
+        report->OutputDevice = &device;
+        ResetPeak();
+        const auto start = std::chrono::steady_clock::now();
+        report->GeneratePages(false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        peakKB = std::max(peakKB, ProcStatusKB("VmHWM:"));
+        pages = device.PageTotal();
+        report->OutputDevice = nullptr;
+    }
+    state.counters["pages"] = pages;
+    state.counters["records_per_s"] = records * double(state.iterations()) / seconds;
+    state.counters["pages_per_s"] = pages * double(state.iterations()) / seconds;
+    state.counters["peak_rss_MB"] = peakKB / 1024.0;
+}
+BENCHMARK(GroupedReport)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    vp::SetPrinterDeviceFactory(nullptr);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
