@@ -82,6 +82,11 @@ void TCustomVellum::ForceColumnBreak()
 
 void TCustomVellum::AdvanceColumn()
 {
+    struct Depth {
+        int& n;
+        explicit Depth(int& count) : n(count) { ++n; }
+        ~Depth() { --n; }
+    } depth(m_columnChange);
     const TVmPage* page = Page();
     if (ColumnIndex >= page->Columns()) {
         ColumnIndex = 1;
@@ -212,7 +217,7 @@ void TVmCustomBand::EnsureRoom()
 {
     TCustomVellum* report = OwnerReport();
     const int needed = Round(HeightWithLinks());
-    if (BandType() != rbPageFooter && needed > report->SpaceLeft()) {
+    if (BandType() != rbPageFooter && !report->InColumnChange() && needed > report->SpaceLeft()) {
         const TVmPage* page = report->Page();
         if (needed <= page->Length() - (page->TopMargin() + page->BottomMargin())) {
             report->AdvanceColumn();

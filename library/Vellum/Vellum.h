@@ -944,6 +944,9 @@ public:
     void ForcePageBreak();
     void ForceColumnBreak();
     void ComputePageFooterHeight();
+    // Set while a column or page change prints its headers and footers: those print where
+    // the cursor stands, so that a header with no room cannot start changes without end.
+    bool InColumnChange() const { return m_columnChange > 0; }
     // Printables placed directly on the report, in child order.
     std::vector<TVmPrintable*> ReportPrintables() const;
 
@@ -1012,6 +1015,7 @@ private:
     TVmPrinterSettings* m_printerSettings;
     // The device NewOutputDevice made; OutputDevice may point elsewhere.
     std::unique_ptr<TVmPrinter> m_ownedDevice;
+    int m_columnChange = 0;
     TVmEvElement* m_pageNumber = nullptr;
     TVmEvElement* m_columnNumber = nullptr;
     QStringList m_description;

@@ -416,3 +416,18 @@ TEST_F(RunFixture, NewOutputDeviceKeepsTheProgressClientAndIsRefusedDuringARun)
     EXPECT_EQ(made->PageTotal(), 1);
     report->OutputDevice = device.get();  // the fixture's device again
 }
+
+TEST_F(RunFixture, HeadersWithoutRoomPrintWhereTheyStand)
+{
+    // The page header does not fit above the footer: it prints anyway, once per page.
+    Band("PH", rbPageHeader, 2700);
+    Band("CH", rbColumnHeader, 200);
+    Band("D", rbDetail, 100);
+    Band("PF", rbPageFooter, 100);
+    report->SetDataSet(Numbers("Data", 3));
+    const Names names = Run();
+    // The column header opens page 1 below the page header; each record then needs a page.
+    EXPECT_EQ(device->PageTotal(), 4);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "1.1 PH"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "4.1 D"), 1);
+}
