@@ -431,3 +431,39 @@ TEST_F(RunFixture, HeadersWithoutRoomPrintWhereTheyStand)
     EXPECT_EQ(std::count(names.begin(), names.end(), "1.1 PH"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "4.1 D"), 1);
 }
+
+TEST_F(RunFixture, AppendedReportContinuesBelowThePreviousOne)
+{
+    device->SetPaperSize(TVmPaperSize::A4);
+    Band("D", rbDetail, 100);
+    report->SetDataSet(Numbers("Data", 3));
+
+    auto* second = new TVellum(form.get());
+    second->SetName(QStringLiteral("Report2"));
+    second->SetUnits(TVmUnit::Native);
+    second->OutputDevice = device.get();
+    auto* d2 = new TVmBand(form.get());
+    d2->SetName(QStringLiteral("D2"));
+    d2->SetBandType(rbDetail);
+    d2->SetParent(second);
+    d2->Size()->SetHeight(1300);
+    (new Probe(form.get(), &log))->SetParent(d2);
+    second->SetDataSet(Numbers("Data2", 3));
+
+    device->OpenDocument();
+    report->CursorY = int(report->Page()->Length());
+    report->PageCounter = 0;
+    report->GeneratePages(true);
+    second->CursorY = report->CursorY;
+    second->PageCounter = report->PageCounter;
+    second->SetTag(999);  // the last report of the document ends its page
+    second->GeneratePages(true);
+    device->CloseDocument();
+
+    // The second report's first band sits right below the first report's last; its column
+    // top is that cursor, and the page count runs on.
+    EXPECT_EQ(log.entries, (Names{"1.1 D@100", "1.1 D@200", "1.1 D@300", "1.1 D2@400",
+                                  "2.1 D2@100", "2.1 D2@1400"}));
+    EXPECT_EQ(device->PageTotal(), 2);
+    second->OutputDevice = nullptr;
+}
