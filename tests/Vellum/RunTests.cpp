@@ -467,3 +467,49 @@ TEST_F(RunFixture, AppendedReportContinuesBelowThePreviousOne)
     EXPECT_EQ(device->PageTotal(), 2);
     second->OutputDevice = nullptr;
 }
+
+namespace {
+
+// Registers with the main controller as it prepares, and counts the records it is told of.
+class Counter : public TVmPrintable {
+public:
+    using TVmPrintable::TVmPrintable;
+    void BeginPrinting() override
+    {
+        TVmPrintable::BeginPrinting();
+        OwnerReport()->MainController()->AddExpressionClient(this);
+    }
+    void ReportNotify(QObject* sender, int code) override
+    {
+        TVmPrintable::ReportNotify(sender, code);
+        if (code == 0)
+            ++records;
+    }
+    int records = 0;
+};
+
+}  // namespace
+
+TEST_F(RunFixture, ExpressionClientsHearOfEveryDetailThatCounts)
+{
+    struct Case {
+        const char* what;
+        bool enabled;
+        bool refused;
+        int expected;
+    };
+    for (const Case& c : {Case{"printed", true, false, 4}, Case{"disabled", false, false, 4},
+                          Case{"refused by BeforePrint", true, true, 0}}) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        TVmBand* d = Band("D", rbDetail, 100);
+        d->SetEnabled(c.enabled);
+        if (c.refused)
+            d->BeforePrint = [](TVmCustomBand*, bool& print) { print = false; };
+        auto* counter = new Counter(form.get());
+        counter->SetParent(Band("Sum", rbSummary, 100));
+        report->SetDataSet(Numbers("Data", 4));
+        Run();
+        EXPECT_EQ(counter->records, c.expected);
+    }
+}
