@@ -160,15 +160,18 @@ void TCustomVellum::GeneratePages(bool appending)
         Undo(TCustomVellum* report, bool append) : r(report), appending(append) {}
         Undo(const Undo&) = delete;
         Undo& operator=(const Undo&) = delete;
-        ~Undo()
+        static void Step(const std::function<void()>& f)
         {
             // Each step may raise too; the rest is undone all the same.
-            auto step = [](auto&& f) {
-                try {
-                    f();
-                } catch (...) {
-                }
-            };
+            try {
+                f();
+            } catch (...) {
+            }
+        }
+        // Ends what the run began but its document, in the order it was begun; once.
+        void Release()
+        {
+            auto step = &Undo::Step;
             if (unitsChanged)
                 step([this] { r->SetUnits(units); });
             for (TVmPrintable* p : printing)
@@ -181,21 +184,19 @@ void TCustomVellum::GeneratePages(bool appending)
                 step([] { SharedEnvironment().Close(); });
             r->m_pageNumber = nullptr;
             r->m_columnNumber = nullptr;
+            unitsChanged = controllersBegun = functionsOpen = sharedOpen = false;
+            printing.clear();
+        }
+        ~Undo()
+        {
+            auto step = &Undo::Step;
+            Release();
             if (exportBegun && failed && r->ExportTarget && r->ExportTarget->ExportActive())
                 step([this] { r->ExportTarget->EndExport(); });
-            if (TVmPrinter* device = r->OutputDevice) {
-                // A failed or cancelled run drops its document, also the composite's it was
-                // appending to; an export run never keeps the device's pages.
-                if ((failed || r->CancelRequested) && (documentOpen || appending))
-                    step([device] { device->AbandonDocument(); });
-                else if (documentOpen)
-                    step([device, this] {
-                        if (r->DrawPass)
-                            device->CloseDocument();
-                        else
-                            device->AbandonDocument();
-                    });
-            }
+            // A failed run drops its document, also the composite's it was appending to. A run
+            // that ends normally has closed its document already.
+            if (failed && (documentOpen || appending) && r->OutputDevice)
+                step([device = r->OutputDevice] { device->AbandonDocument(); });
             r->RunDataSets.reset();
             r->SetVisible(wasVisible);
             r->Busy = false;
@@ -288,5 +289,17 @@ void TCustomVellum::GeneratePages(bool appending)
         OnLastPage = true;
         EndCurrentPage();
     }
+    undo.Release();
+    // Closing may fail on a printer; that error is the caller's like any other.
+    if (CancelRequested) {
+        if (undo.documentOpen || appending)
+            OutputDevice->AbandonDocument();
+    } else if (undo.documentOpen) {
+        if (DrawPass)
+            OutputDevice->CloseDocument();
+        else
+            OutputDevice->AbandonDocument();
+    }
+    undo.documentOpen = false;
     undo.failed = false;
 }
