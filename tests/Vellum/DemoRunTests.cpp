@@ -1,5 +1,7 @@
-// Reports over the demo database in SQLite, run end to end.
+// Reports over the demo database in SQLite and PostgreSQL, run end to end.
 #include "RunFixture.h"
+
+#include "../platform/data/Backends.h"
 
 #include "Database.h"
 #include "DatabaseAliases.h"
@@ -10,29 +12,55 @@
 
 namespace {
 
-QString DemoAlias()
+// Loads the demo data once per backend and gives the alias that reaches it; empty when the
+// backend cannot run here (`why` says why).
+QString DemoAlias(const std::string& backend, std::string* why)
 {
-    static QTemporaryDir dir;
+    if (backend == "sqlite") {
+        static QTemporaryDir dir;
+        static QString alias = [] {
+            const QString target =
+                QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("dbdemos.sqlite"));
+            auto db = vp::Database::Open(target);
+            vp::demo::WriteDemoDatabase(*db);
+            vp::SetDatabaseAlias(QStringLiteral("ENGINE_DEMO_SQLITE"), target);
+            return QStringLiteral("ENGINE_DEMO_SQLITE");
+        }();
+        return alias;
+    }
+    static std::string failure;
     static QString alias = [] {
-        const QString target =
-            QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("dbdemos.sqlite"));
+        const QString conninfo = PostgresConninfo(&failure);
+        if (conninfo.isEmpty())
+            return QString();
+        const QString target = QStringLiteral("postgresql:") + conninfo;
         auto db = vp::Database::Open(target);
         vp::demo::WriteDemoDatabase(*db);
-        vp::SetDatabaseAlias(QStringLiteral("ENGINE_DEMO"), target);
-        return QStringLiteral("ENGINE_DEMO");
+        vp::SetDatabaseAlias(QStringLiteral("ENGINE_DEMO_PG"), target);
+        return QStringLiteral("ENGINE_DEMO_PG");
     }();
+    *why = failure;
     return alias;
 }
 
 }  // namespace
 
-class DemoRun : public RunFixture {
+class DemoRun : public RunFixture, public ::testing::WithParamInterface<std::string> {
 protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        std::string why;
+        m_alias = DemoAlias(GetParam(), &why);
+        if (m_alias.isEmpty())
+            GTEST_SKIP() << why;
+    }
+
     vp::Query* NewQuery(const char* name, const QString& sql)
     {
         auto* q = new vp::Query(form.get());
         q->SetName(QString::fromLatin1(name));
-        q->SetDatabaseName(DemoAlias());
+        q->SetDatabaseName(m_alias);
         q->SetSQL(sql);
         return q;
     }
@@ -47,9 +75,13 @@ protected:
     }
 
     std::vector<std::string> values;
+    QString m_alias;
 };
 
-TEST_F(DemoRun, CustomersWithTheirOrdersGroupedByTerms)
+INSTANTIATE_TEST_SUITE_P(Backends, DemoRun, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(DemoRun, CustomersWithTheirOrdersGroupedByTerms)
 {
     const QString customers =
         QStringLiteral("SELECT CustNo, Company FROM CUSTOMER WHERE CustNo < 1600 ORDER BY CustNo");
@@ -120,7 +152,7 @@ TEST_F(DemoRun, CustomersWithTheirOrdersGroupedByTerms)
               device->PageTotal());
 }
 
-TEST_F(DemoRun, QueryParametersComeFromNamedExpressions)
+TEST_P(DemoRun, QueryParametersComeFromNamedExpressions)
 {
     vp::Query* orders = NewQuery(
         "Orders", QStringLiteral("SELECT OrderNo, Terms, EmpNo FROM ORDERS WHERE Terms = :TERMS "
