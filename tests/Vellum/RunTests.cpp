@@ -86,11 +86,19 @@ TEST_F(RunFixture, ForceNewColumnInTwoColumns)
 {
     report->Page()->SetColumns(2);
     report->Page()->SetColumnSpace(0);
-    Band("D", rbDetail, 100)->SetForceNewColumn(true);
+    TVmBand* d = Band("D", rbDetail, 100);
+    d->SetForceNewColumn(true);
+    std::vector<int> columns;
+    d->AfterPrint = [&](TVmCustomBand*, bool) {
+        TVmEvResult v;
+        report->Functions()->ValueOf(QStringLiteral("COLUMNNUMBER"), v);
+        columns.push_back(v.IntValue);
+    };
     report->SetDataSet(Numbers("Data", 5));
     // The first break met in column 1 is swallowed; later ones move on, and from the last
     // column to a new page.
     EXPECT_EQ(Run(), (Names{"1.1 D", "1.1 D", "1.2 D", "2.1 D", "2.2 D"}));
+    EXPECT_EQ(columns, (std::vector<int>{1, 1, 2, 1, 2}));
 }
 
 TEST_F(RunFixture, SecondColumnStartsBelowTheTitleAtTheColumnOffset)
@@ -512,4 +520,14 @@ TEST_F(RunFixture, ExpressionClientsHearOfEveryDetailThatCounts)
         Run();
         EXPECT_EQ(counter->records, c.expected);
     }
+}
+
+TEST_F(RunFixture, GroupBreaksWhenTheKindOfItsValueChanges)
+{
+    auto* g = Band<TVmGroup>("G", rbGroupHeader, 50);
+    // 1 for the first two records, then 1.0: equal numbers of another kind.
+    g->SetExpression(QStringLiteral("IF(N > 2, 1.0, 1)"));
+    Band("D", rbDetail, 50);
+    report->SetDataSet(Numbers("Data", 4));
+    EXPECT_EQ(Run(), (Names{"1.1 G", "1.1 D", "1.1 D", "1.1 G", "1.1 D", "1.1 D"}));
 }
