@@ -176,3 +176,35 @@ void TVmPrintable::Loaded()
     if (changed)
         SetBounds(next[0], next[1], next[2], next[3]);
 }
+
+void TVmPrintable::PaintDesign(vp::Canvas& canvas) const
+{
+    if (m_printActive)
+        return;
+    const int w = Width();
+    const int h = Height();
+    if (!m_transparent) {
+        vp::Brush brush;
+        brush.style = vp::BrushStyle::Solid;
+        brush.color = Qt::white;
+        canvas.SetBrush(brush);
+        canvas.FillRect(QRect(0, 0, w, h));
+    }
+    vp::Pen pen;
+    pen.color = Qt::black;
+    pen.width = 1;
+    canvas.SetPen(pen);
+    const QPoint marks[4][3] = {
+        {{0, 4}, {0, 0}, {4, 0}},
+        {{0, h - 5}, {0, h - 1}, {4, h - 1}},
+        {{w - 5, 0}, {w - 1, 0}, {w - 1, 4}},
+        {{w - 5, h - 1}, {w - 1, h - 1}, {w - 1, h - 5}},
+    };
+    for (const auto& mark : marks) {
+        canvas.MoveTo(mark[0].x(), mark[0].y());
+        canvas.LineTo(mark[1].x(), mark[1].y());
+        canvas.LineTo(mark[2].x(), mark[2].y());
+    }
+    const long double scale = Zoom() * (VmScreenResolution() / 254.0L) / 100.0L;
+    m_frame->DrawFrame(canvas, QRect(0, 0, w - 1, h - 1), scale, scale);
+}

@@ -1098,6 +1098,10 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(vp::Control* parent) override;
 
+    // The neutral design-surface look in client pixels: white box unless transparent, corner
+    // marks and the frame. Nothing while printing.
+    virtual void PaintDesign(vp::Canvas& canvas) const;
+
 protected:
     void Loaded() override;
 

@@ -1,5 +1,9 @@
 #include "RunFixture.h"
 
+#include "PainterCanvas.h"
+
+#include <QImage>
+
 TEST_F(RunFixture, PrintEnabledUnlessVisibleAndDisabled)
 {
     struct Case {
@@ -75,4 +79,27 @@ TEST_F(RunFixture, PrintingStateFollowsTheRun)
     EXPECT_TRUE(activeDuringRun);
     EXPECT_EQ(deviceDuringRun, device.get());
     EXPECT_FALSE(p->PrintActive());
+}
+
+TEST_F(RunFixture, DesignLookIsAWhiteBoxWithCornerMarks)
+{
+    TVmBand* band = Band("D", rbDetail, 300);
+    auto* p = new TVmPrintable(form.get());
+    p->SetParent(band);
+    p->SetBounds(0, 0, 20, 12);
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent);
+        p->SetTransparent(transparent);
+        QImage image(20, 12, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        {
+            vp::PainterCanvas canvas(image, vp::DeviceInfo{});
+            p->PaintDesign(canvas);
+        }
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(2, 0), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(0, 9), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(19, 2), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(10, 6), transparent ? QColor(Qt::gray) : QColor(Qt::white));
+    }
 }
