@@ -206,7 +206,13 @@ void TVmCustomLabel::SetBoxLeftWidth(int left, int width)
                                Size()->NativeValue(TVmPrintableSize::IndexLeft) + shift);
         Size()->SetNativeValue(TVmPrintableSize::IndexWidth, ReferenceToNative(width));
     } else {
-        SetBounds(Left() + left, Top(), width, Height());
+        // Through the size object, value by value: setting whole bounds would take the
+        // other values back from their rounded pixels and move the label.
+        Size()->SwitchToPixels();
+        if (left != 0)
+            Size()->SetLeft(Size()->Left() + left);
+        Size()->SetWidth(width);
+        Size()->RestoreUnits();
     }
     m_sizingSelf = false;
 }
@@ -216,8 +222,11 @@ void TVmCustomLabel::SetBoxHeight(int height)
     m_sizingSelf = true;
     if (RunLayout())
         Size()->SetNativeValue(TVmPrintableSize::IndexHeight, ReferenceToNative(height));
-    else
-        SetBounds(Left(), Top(), Width(), height);
+    else {
+        Size()->SwitchToPixels();
+        Size()->SetHeight(height);
+        Size()->RestoreUnits();
+    }
     m_sizingSelf = false;
 }
 
