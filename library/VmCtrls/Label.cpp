@@ -139,7 +139,9 @@ void TVmCustomLabel::WriteFontSize(int size)
 void TVmCustomLabel::Loaded()
 {
     TVmPrintable::Loaded();
-    if (m_storedFontSize > 0)
+    // The stored size is whole points: a fractional size that rounds to it was stored
+    // exactly with the font and is kept.
+    if (m_storedFontSize > 0 && vp::RoundHalfEven(Font()->Size()) != m_storedFontSize)
         Font()->SetSize(m_storedFontSize);
 }
 

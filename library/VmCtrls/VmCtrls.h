@@ -5,6 +5,7 @@
 // cutting of over-long words, auto-size, printing line by line with band stretching and
 // continuation on the next page, and handing every line to the export filter.
 
+#include "Canvas.h"
 #include "Vellum.h"
 #include "VmExpr.h"
 
@@ -39,10 +40,26 @@ enum TVmSysDataType {
 };
 Q_ENUM_NS(TVmSysDataType)
 
+// The order is the stored ordinal: never reorder.
+enum TVmShapeType {
+    vmsRectangle,
+    vmsCircle,
+    vmsVertLine,
+    vmsHorLine,
+    vmsTopAndBottom,
+    vmsRightAndLeft,
+};
+Q_ENUM_NS(TVmShapeType)
+
+enum TBrushStyle { bsSolid, bsClear };
+Q_ENUM_NS(TBrushStyle)
+
 }  // namespace VmCtrls
 
 using VmCtrls::TBiDiMode;
 using VmCtrls::TVmSysDataType;
+using VmCtrls::TVmShapeType;
+using VmCtrls::TBrushStyle;
 using namespace VmCtrls;  // the bd.. and vms.. tags read as plain names, as designs use them
 
 class TVmCustomLabel;
@@ -450,4 +467,125 @@ public:
 private:
     std::unique_ptr<TVmMerger> m_merger;
     bool m_removeBlankLines = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shapes and images
+// ---------------------------------------------------------------------------------------------
+
+// The published pen of a shape: colour, width in device pixels, style.
+class TVmPen : public vp::Persistent {
+    Q_OBJECT
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(VmEngine::TPenStyle Style READ Style WRITE SetStyle)
+    VM_DEFAULT(Color, "#000000")
+    VM_DEFAULT(Width, "1")
+    VM_DEFAULT(Style, "psSolid")
+
+public:
+    explicit TVmPen(vp::Control* owner) : vp::Persistent(owner), m_owner(owner) {}
+    QColor Color() const { return m_pen.color; }
+    void SetColor(const QColor& color);
+    int Width() const { return m_pen.width; }
+    void SetWidth(int width);
+    TPenStyle Style() const { return TPenStyle(int(m_pen.style)); }
+    void SetStyle(TPenStyle style);
+    const vp::Pen& Value() const { return m_pen; }
+
+private:
+    vp::Control* m_owner;
+    vp::Pen m_pen;
+};
+
+// The published brush of a shape: colour and style.
+class TVmBrush : public vp::Persistent {
+    Q_OBJECT
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(VmCtrls::TBrushStyle Style READ Style WRITE SetStyle)
+    VM_DEFAULT(Color, "#ffffff")
+    VM_DEFAULT(Style, "bsSolid")
+
+public:
+    explicit TVmBrush(vp::Control* owner) : vp::Persistent(owner), m_owner(owner) {}
+    QColor Color() const { return m_brush.color; }
+    void SetColor(const QColor& color);
+    TBrushStyle Style() const { return TBrushStyle(int(m_brush.style)); }
+    void SetStyle(TBrushStyle style);
+    const vp::Brush& Value() const { return m_brush; }
+
+private:
+    vp::Control* m_owner;
+    vp::Brush m_brush;
+};
+
+// A rectangle, an ellipse or lines inside the printable's box.
+class TVmShape : public TVmPrintable {
+    Q_OBJECT
+    Q_PROPERTY(TVmBrush* Brush READ Brush)
+    Q_PROPERTY(TVmPen* Pen READ Pen)
+    Q_PROPERTY(VmCtrls::TVmShapeType Shape READ Shape WRITE SetShape)
+    VM_DEFAULT(Shape, "vmsRectangle")
+
+public:
+    explicit TVmShape(vp::Component* owner);
+
+    TVmBrush* Brush() const { return m_brush; }
+    // Copies the values of `brush`.
+    void SetBrush(const TVmBrush& brush) { m_brush->Assign(brush); }
+    TVmPen* Pen() const { return m_pen; }
+    void SetPen(const TVmPen& pen) { m_pen->Assign(pen); }
+    TVmShapeType Shape() const { return m_shape; }
+    void SetShape(TVmShapeType shape);
+
+    void PrintAt(int x, int y) override;
+
+private:
+    TVmBrush* m_brush;
+    TVmPen* m_pen;
+    TVmShapeType m_shape = vmsRectangle;
+};
+
+// The picture held in a graphic (blob) field, stretched to the box or at its natural size.
+class TVmDBImage : public TVmPrintable {
+    Q_OBJECT
+    Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(vp::DataSet* DataSet READ DataSet WRITE SetDataSet)
+    Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    VM_DEFAULT(Center, "true")
+    VM_DEFAULT(DataField, "")
+    VM_DEFAULT(DataSet, "")
+    VM_DEFAULT(Stretch, "false")
+    VM_DEFAULT(Color, "#ffffff")
+
+public:
+    explicit TVmDBImage(vp::Component* owner);
+    ~TVmDBImage() override;
+
+    bool Center() const { return m_center; }
+    void SetCenter(bool on);
+    QString DataField() const { return m_dataField; }
+    void SetDataField(const QString& field) { m_dataField = field; }
+    vp::DataSet* DataSet() const { return m_dataSet; }
+    void SetDataSet(vp::DataSet* dataSet);
+    bool Stretch() const { return m_stretch; }
+    void SetStretch(bool on);
+    QColor Color() const { return ControlColor(); }
+    void SetColor(const QColor& color) { SetControlColor(color); }
+
+    void BeginPrinting() override;
+    void PrintAt(int x, int y) override;
+    void EndPrinting() override;
+
+protected:
+    void Notification(vp::Component* component, vp::Operation operation) override;
+
+private:
+    vp::DataSet* m_dataSet = nullptr;
+    vp::Field* m_field = nullptr;
+    QString m_dataField;
+    bool m_center = true;
+    bool m_stretch = false;
 };

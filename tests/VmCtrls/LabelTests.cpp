@@ -213,3 +213,31 @@ TEST_F(Printing, RightToLeftSwapsTheAlignment)
     EXPECT_EQ(filter.texts[0].alignment, taRightJustify);
     EXPECT_EQ(filter.texts[0].x, 600);
 }
+
+// A positive stored "FontSize" wins over the font's stored size once the form is read.
+TEST_F(Layout, StoredFontSizeIsAppliedAfterLoading)
+{
+    TVmLabel* label = NewLabel(true, true);
+    label->SetParentFont(false);
+    struct Case {
+        const char* name;
+        double fontSize;
+        int stored;
+        double expected;
+    };
+    const Case cases[] = {
+        {"wins", 8, 14, 14},
+        {"zero-ignored", 8, 0, 8},
+        {"fraction-kept", 10.5, 10, 10.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        label->BeginLoading();
+        label->setProperty("FontSize", c.stored);
+        label->Font()->SetSize(c.fontSize);
+        label->EndLoading();
+        EXPECT_EQ(label->Font()->Size(), c.expected);
+    }
+    label->Font()->SetSize(12);
+    EXPECT_EQ(label->property("FontSize").toInt(), 12);
+}
