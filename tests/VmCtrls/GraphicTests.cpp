@@ -96,3 +96,30 @@ TEST_F(Graphics, FieldPicturesStretchedAndCentred)
     EXPECT_EQ(page.pixelColor(cx, cy + 7), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(Px(600) + 3, Px(100) + 3), QColor(Qt::white));
 }
+
+// The background follows the band as it grows, and the lines are drawn inside it.
+TEST_F(Graphics, StretchedLabelFillsItsGrownStrip)
+{
+    const long double lh = LineHeight();
+    TVmBand* title = AddBand("Title", rbTitle, 2 * lh);
+    auto* memo = AddLabel<TVmMemo>(title, "Memo1", 0, 0, 800, 2 * lh);
+    memo->SetAutoSize(false);
+    memo->SetAutoStretch(true);
+    memo->SetColor(QColor(255, 255, 0));
+    memo->SetLines(QStringList{QStringLiteral("WWWW"), QStringLiteral("WWWW"),
+                               QStringLiteral("WWWW"), QStringLiteral("WWWW")});
+
+    Run();
+    const QImage page = RenderedPage();
+    ASSERT_FALSE(page.isNull());
+
+    const int right = Px(100 + 800) - 3;
+    EXPECT_EQ(page.pixelColor(right, Px(100 + lh)), QColor(255, 255, 0));
+    EXPECT_EQ(page.pixelColor(right, Px(100 + 3.5L * lh)), QColor(255, 255, 0));
+    EXPECT_EQ(page.pixelColor(right, Px(100 + 4 * lh) + 3), QColor(Qt::white));
+    int dark = 0;  // ink of the fourth line, below the designed box
+    for (int x = Px(100); x < Px(100 + 300); ++x)
+        for (int y = Px(100 + 3 * lh); y < Px(100 + 4 * lh); ++y)
+            dark += page.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(dark, 10);
+}
