@@ -199,20 +199,32 @@ int TVmCustomLabel::BoxHeight() const
     return Height();
 }
 
-void TVmCustomLabel::SetBoxLeftWidth(int left, int width)
+void TVmCustomLabel::SetBoxLeftWidth(TAlignment alignment, int width)
 {
     m_sizingSelf = true;
     if (RunLayout()) {
-        const long double shift = ReferenceToNative(left);
-        Size()->SetNativeValue(TVmPrintableSize::IndexLeft,
-                               Size()->NativeValue(TVmPrintableSize::IndexLeft) + shift);
-        Size()->SetNativeValue(TVmPrintableSize::IndexWidth, ReferenceToNative(width));
+        // In page units, exactly: a label printed for every record must not creep by the
+        // rounding of each print.
+        const long double oldWidth = Size()->NativeValue(TVmPrintableSize::IndexWidth);
+        const long double newWidth = ReferenceToNative(width);
+        long double left = Size()->NativeValue(TVmPrintableSize::IndexLeft);
+        if (alignment == taRightJustify)
+            left += oldWidth - newWidth;
+        else if (alignment == taCenter)
+            left += (oldWidth - newWidth) / 2;
+        Size()->SetNativeValue(TVmPrintableSize::IndexLeft, left);
+        Size()->SetNativeValue(TVmPrintableSize::IndexWidth, newWidth);
     } else {
+        int shift = 0;
+        if (alignment == taRightJustify)
+            shift = Width() - width;
+        else if (alignment == taCenter)
+            shift = (Width() - width) / 2;
         // Through the size object, value by value: setting whole bounds would take the
         // other values back from their rounded pixels and move the label.
         Size()->SwitchToPixels();
-        if (left != 0)
-            Size()->SetLeft(Size()->Left() + left);
+        if (shift != 0)
+            Size()->SetLeft(Size()->Left() + shift);
         Size()->SetWidth(width);
         Size()->RestoreUnits();
     }
@@ -368,19 +380,7 @@ void TVmCustomLabel::AutoSizeToLines()
         w += Frame()->Width();
     if (Frame()->DrawRight())
         w += Frame()->Width();
-    const int width = BoxWidth();
-    int shift = 0;
-    switch (EffectiveAlignment()) {
-    case taRightJustify:
-        shift = width - w;
-        break;
-    case taCenter:
-        shift = (width - w) / 2;
-        break;
-    case taLeftJustify:
-        break;
-    }
-    SetBoxLeftWidth(shift, w);
+    SetBoxLeftWidth(EffectiveAlignment(), w);
     EnsureOneLine(m_laidOutLines.isEmpty() && IsDesigning());
 }
 

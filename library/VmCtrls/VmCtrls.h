@@ -154,7 +154,7 @@ private:
     int BoxWidth() const;
     int BoxHeight() const;
     int LayoutZoom() const;
-    void SetBoxLeftWidth(int left, int width);
+    void SetBoxLeftWidth(TAlignment alignment, int width);
     void SetBoxHeight(int height);
     long double LineHeight() const;
     TAlignment EffectiveAlignment() const;

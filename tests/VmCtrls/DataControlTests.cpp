@@ -280,3 +280,29 @@ TEST_F(DemoReport, ExpressionMemoMergesFieldsAndDropsBlankLines)
                                            " Suite 5", "end"}));
     EXPECT_EQ(memo->Lines(), design);
 }
+
+// An auto-sized, right-justified field keeps its right edge however long each value is.
+TEST_F(DemoReport, AutoSizedFieldKeepsItsRightEdgeOverRecords)
+{
+    auto* names = new vp::MemoryDataSet(form.get());
+    names->SetName(QStringLiteral("Names"));
+    names->AddColumn(QStringLiteral("Name"), vp::FieldKind::String, 40);
+    for (const char* name : {"a", "a much longer name", "mid", "x", "another rather long one"})
+        names->AppendRow({QString::fromLatin1(name)});
+    names->Open();
+    report->SetDataSet(names);
+    TVmBand* detail = AddBand("Detail", rbDetail, 50);
+    auto* text = AddLabel<TVmDBText>(detail, "Name", 300, 0, 500, 40);
+    text->SetAlignment(taRightJustify);
+    text->SetDataSet(names);
+    text->SetDataField(QStringLiteral("Name"));
+    const long double right = 100 + text->Size()->Left() + text->Size()->Width();
+
+    Run();
+
+    ASSERT_EQ(filter.texts.size(), 5u);
+    for (const auto& t : filter.texts) {
+        SCOPED_TRACE(t.text.toStdString());
+        EXPECT_NEAR(double(t.x), double(right), 1e-9);
+    }
+}
