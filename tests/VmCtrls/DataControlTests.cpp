@@ -306,3 +306,42 @@ TEST_F(DemoReport, AutoSizedFieldKeepsItsRightEdgeOverRecords)
         EXPECT_NEAR(double(t.x), double(right), 1e-9);
     }
 }
+
+// Picture letters of date masks: an m right after h or hh means minutes.
+TEST_F(DemoReport, DateTimeMasks)
+{
+    auto* times = new vp::MemoryDataSet(form.get());
+    times->SetName(QStringLiteral("Times"));
+    times->AddColumn(QStringLiteral("At"), vp::FieldKind::DateTime);
+    times->AppendRow({QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))});
+    times->Open();
+    report->SetDataSet(times);
+    TVmBand* detail = AddBand("Detail", rbDetail, 50);
+    struct Case {
+        const char* mask;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hh:mm", "14:07"},
+        {"h:nn:ss am/pm", "2:07:09 pm"},
+        {"ddd d mmm yy", "Tue 5 Mar 24"},
+        {"dddd, mmmm dd, yyyy", "Tuesday, March 05, 2024"},
+        {"m/d/yyyy", "3/5/2024"},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        const QByteArray name = "At" + QByteArray::number(i);
+        auto* text = AddText<TVmDBText>(detail, name.constData(), 350 * i);
+        text->SetDataSet(times);
+        text->SetDataField(QStringLiteral("At"));
+        text->SetMask(QString::fromLatin1(c.mask));
+        text->SetAutoSize(true);
+        ++i;
+    }
+
+    Run();
+
+    ASSERT_EQ(filter.texts.size(), std::size(cases));
+    for (size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(filter.texts[k].text, QString::fromLatin1(cases[k].expected));
+}
