@@ -345,3 +345,56 @@ TEST_F(DemoReport, DateTimeMasks)
     for (size_t k = 0; k < std::size(cases); ++k)
         EXPECT_EQ(filter.texts[k].text, QString::fromLatin1(cases[k].expected));
 }
+
+// A total with a sub-detail band as its master counts that band's records: with
+// ResetAfterPrint it restarts for each run of the sub-detail, without it it runs on.
+TEST_F(DemoReport, SubDetailTotals)
+{
+    vp::Query* orders = NewQuery("Orders", "select OrderNo from ORDERS where OrderNo < 1012 "
+                                           "order by OrderNo");
+    auto* source = new vp::DataSource(form.get());
+    source->SetName(QStringLiteral("OrdersSource"));
+    source->SetDataSet(orders);
+    auto* items = new vp::Query(form.get());
+    items->SetName(QStringLiteral("DetailQry"));
+    items->SetDatabaseName(QStringLiteral("DBDEMOS"));
+    items->SetSQL(QStringLiteral("select Qty from ITEMS where OrderNo = :OrderNo"));
+    items->SetDataSource(source);
+    items->Open();
+    report->SetDataSet(orders);
+    AddBand("Detail", rbDetail, 0);
+    auto* sub = new TVmSubDetail(form.get());
+    sub->SetName(QStringLiteral("SubDetail"));
+    sub->SetParent(report);
+    sub->SetMaster(report);
+    sub->SetDataSet(items);
+    sub->Size()->SetHeight(0);
+    TVmBand* footer = AddBand("SubFooter", rbGroupFooter, 50);
+    sub->SetFooterBand(footer);
+    auto* perRun = AddText<TVmExpr>(footer, "PerRun", 0);
+    perRun->SetExpression(QStringLiteral("SUM(DetailQry.Qty)"));
+    perRun->SetMaster(sub);
+    perRun->SetResetAfterPrint(true);
+    auto* running = AddText<TVmExpr>(footer, "Running", 300);
+    running->SetExpression(QStringLiteral("SUM(DetailQry.Qty)"));
+    running->SetMaster(sub);
+
+    Run();
+
+    vp::Query sums;
+    sums.SetDatabaseName(QStringLiteral("DBDEMOS"));
+    sums.SetSQL(QStringLiteral("select sum(Qty) as Total from ITEMS where OrderNo < 1012 "
+                               "group by OrderNo order by OrderNo"));
+    sums.Open();
+    std::vector<QString> perRunSql, runningSql;
+    long long total = 0;
+    for (sums.First(); !sums.Eof(); sums.Next()) {
+        const int qty = sums.FieldByName(QStringLiteral("Total"))->AsInteger();
+        total += qty;
+        perRunSql.push_back(QString::number(qty));
+        runningSql.push_back(QString::number(total));
+    }
+    ASSERT_GT(perRunSql.size(), 2u);
+    EXPECT_EQ(Column(filter, 100), perRunSql);
+    EXPECT_EQ(Column(filter, 400), runningSql);
+}
