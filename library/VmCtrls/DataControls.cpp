@@ -347,7 +347,9 @@ void TVmExpr::PrintAt(int x, int y)
     SetPrintText(text);
     InvalidateLayout();
     TVmCustomLabel::PrintAt(x, y);
-    if (m_resetAfterPrint)
+    // A text continued on the next page computes its value again: the totals stay until the
+    // last part has printed.
+    if (m_resetAfterPrint && PrintComplete)
         m_evaluator->ClearTotals();
 }
 

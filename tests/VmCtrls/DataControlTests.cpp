@@ -398,3 +398,45 @@ TEST_F(DemoReport, SubDetailTotals)
     EXPECT_EQ(Column(filter, 100), perRunSql);
     EXPECT_EQ(Column(filter, 400), runningSql);
 }
+
+// A total that stretches onto the next page prints the same value there: ResetAfterPrint
+// clears it only once the last line has printed.
+TEST_F(DemoReport, ResetTotalContinuedOnTheNextPage)
+{
+    vp::Query* items = NewQuery("Items", "select OrderNo, Qty from ITEMS where OrderNo = 1003");
+    report->SetDataSet(items);
+    const long double lh = LineHeight();
+    auto* group = new TVmGroup(form.get());
+    group->SetName(QStringLiteral("ByOrder"));
+    group->SetParent(report);
+    group->SetExpression(QStringLiteral("Items.OrderNo"));
+    group->Size()->SetHeight(0);
+    AddBand("Detail", rbDetail, 0);
+    TVmBand* footer = AddBand("GroupFooter", rbGroupFooter, lh);
+    group->SetFooterBand(footer);
+    // The title leaves room for the footer and one more line on the first page.
+    const long double usable = 2970 - 200;
+    AddBand("Title", rbTitle, std::floor(usable - 2 * lh - 2));
+    auto* total = AddLabel<TVmExpr>(footer, "Total", 0, 0, 300, lh);
+    total->SetAutoSize(false);
+    total->SetAutoStretch(true);
+    total->SetExpression(QStringLiteral("'Total quantity of the order ' + STR(SUM(Items.Qty))"));
+    total->SetResetAfterPrint(true);
+    total->Size()->SetWidth(
+        (total->MeasureText(QStringLiteral("quantity ")) + 1) * 254.0L / 96.0L);
+
+    Run();
+
+    vp::Query sum;
+    sum.SetDatabaseName(QStringLiteral("DBDEMOS"));
+    sum.SetSQL(QStringLiteral("select sum(Qty) as Total from ITEMS where OrderNo = 1003"));
+    sum.Open();
+    const QString expected = QStringLiteral("Total quantity of the order ") +
+                             QString::number(sum.FieldByName(QStringLiteral("Total"))->AsInteger());
+    ASSERT_EQ(filter.pages, 2);
+    EXPECT_EQ(filter.TextsOn(1).size(), 2u);
+    QString printed;
+    for (const auto& t : filter.texts)
+        printed += t.text;
+    EXPECT_EQ(printed, expected);
+}
