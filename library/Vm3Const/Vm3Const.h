@@ -12,6 +12,7 @@
 #include "VmEngineTexts.h"
 #include "VmPrinterTexts.h"
 #include "VmExprTexts.h"
+#include "VmCtrlsTexts.h"
 
 #include <QString>
 
@@ -27,6 +28,7 @@ struct VmTexts {
     VmEngineTexts engine;
     VmExprTexts expr;
     VmExportTexts export_;
+    VmCtrlsTexts ctrls;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.

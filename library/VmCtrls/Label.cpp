@@ -1,0 +1,557 @@
+#include "VmCtrls.h"
+
+#include "Canvas.h"
+#include "ExportFilter.h"
+#include "NullCanvas.h"
+#include "Rounding.h"
+#include "VmPrntr.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace {
+
+// The reference context measures at 96 pixels per inch; page units are tenths of a millimetre.
+constexpr long double ReferenceDpi = 96.0L;
+constexpr long double UnitsPerInch = 254.0L;
+
+int NativeToReference(long double native)
+{
+    return int(vp::RoundHalfEven(native * ReferenceDpi / UnitsPerInch));
+}
+
+long double ReferenceToNative(long double pixels)
+{
+    return pixels * UnitsPerInch / ReferenceDpi;
+}
+
+// A word keeps its trailing break character.
+bool IsBreak(QChar c)
+{
+    return c == u' ' || c == u'-' || c == u'\r';
+}
+
+TAlignment Swapped(TAlignment a)
+{
+    if (a == taLeftJustify)
+        return taRightJustify;
+    if (a == taRightJustify)
+        return taLeftJustify;
+    return a;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TVmCustomLabel
+// ---------------------------------------------------------------------------------------------
+
+TVmCustomLabel::TVmCustomLabel(vp::Component* owner) : TVmPrintable(owner) {}
+
+TVmCustomLabel::~TVmCustomLabel() = default;
+
+void TVmCustomLabel::SetCaption(const QString& caption)
+{
+    m_caption = caption;
+    m_printText = caption;
+    m_layoutValid = false;
+    LayOutText();
+    Invalidate();
+}
+
+void TVmCustomLabel::SetLines(const QStringList& lines)
+{
+    m_lines = lines;
+    m_layoutValid = false;
+    Invalidate();
+}
+
+void TVmCustomLabel::SetAutoSize(bool on)
+{
+    m_autoSize = on;
+    m_layoutValid = false;
+    LayOutText();
+    Invalidate();
+}
+
+void TVmCustomLabel::SetAutoStretch(bool on)
+{
+    m_autoStretch = on;
+    Invalidate();
+}
+
+void TVmCustomLabel::SetWordWrap(bool on)
+{
+    m_wordWrap = on;
+    Invalidate();
+}
+
+void TVmCustomLabel::SetColor(const QColor& color)
+{
+    SetControlColor(color);
+    Invalidate();
+}
+
+void TVmCustomLabel::SetBiDiMode(TBiDiMode mode)
+{
+    m_biDiMode = mode;
+    m_parentBiDiMode = false;
+    Invalidate();
+}
+
+void TVmCustomLabel::SetParentBiDiMode(bool on)
+{
+    m_parentBiDiMode = on;
+    // Bands and reports read left to right: following them means left to right.
+    if (on)
+        m_biDiMode = bdLeftToRight;
+    Invalidate();
+}
+
+bool TVmCustomLabel::UseRightToLeftAlignment() const
+{
+    return m_biDiMode == bdRightToLeft;
+}
+
+bool TVmCustomLabel::UseRightToLeftReading() const
+{
+    return m_biDiMode != bdLeftToRight;
+}
+
+TAlignment TVmCustomLabel::EffectiveAlignment() const
+{
+    return UseRightToLeftAlignment() ? Swapped(Alignment()) : Alignment();
+}
+
+int TVmCustomLabel::ReadFontSize() const
+{
+    return int(vp::RoundHalfEven(Font()->Size()));
+}
+
+void TVmCustomLabel::WriteFontSize(int size)
+{
+    m_storedFontSize = size;
+    if (!IsLoading() && size > 0)
+        Font()->SetSize(size);
+}
+
+void TVmCustomLabel::Loaded()
+{
+    TVmPrintable::Loaded();
+    // The stored size is whole points: a fractional size that rounds to it was stored
+    // exactly with the font and is kept.
+    if (m_storedFontSize > 0 && vp::RoundHalfEven(Font()->Size()) != m_storedFontSize)
+        Font()->SetSize(m_storedFontSize);
+}
+
+void TVmCustomLabel::FontChanged()
+{
+    TVmPrintable::FontChanged();
+    m_layoutValid = false;
+    LayOutText();
+}
+
+void TVmCustomLabel::SetName(const QString& name)
+{
+    if (m_caption.isEmpty() || m_caption == Name())
+        SetCaption(name);
+    TVmPrintable::SetName(name);
+}
+
+void TVmCustomLabel::SetParent(vp::Control* parent)
+{
+    TVmPrintable::SetParent(parent);
+    LayOutText();
+}
+
+void TVmCustomLabel::SetAlignment(TAlignment alignment)
+{
+    TVmPrintable::SetAlignment(alignment);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Measuring
+
+// During a run the text is laid out at zoom 100 on the reference context, against the size
+// object's box: the layout then does not depend on the zoom the report was designed at.
+bool TVmCustomLabel::RunLayout() const
+{
+    return PrintActive() && OwnerReport();
+}
+
+int TVmCustomLabel::LayoutZoom() const
+{
+    return RunLayout() ? 100 : Zoom();
+}
+
+int TVmCustomLabel::BoxWidth() const
+{
+    if (RunLayout())
+        return NativeToReference(Size()->NativeValue(TVmPrintableSize::IndexWidth));
+    return Width();
+}
+
+int TVmCustomLabel::BoxHeight() const
+{
+    if (RunLayout())
+        return NativeToReference(Size()->NativeValue(TVmPrintableSize::IndexHeight));
+    return Height();
+}
+
+void TVmCustomLabel::SetBoxLeftWidth(TAlignment alignment, int width)
+{
+    m_sizingSelf = true;
+    if (RunLayout()) {
+        // In page units, exactly: a label printed for every record must not creep by the
+        // rounding of each print.
+        const long double oldWidth = Size()->NativeValue(TVmPrintableSize::IndexWidth);
+        const long double newWidth = ReferenceToNative(width);
+        long double left = Size()->NativeValue(TVmPrintableSize::IndexLeft);
+        if (alignment == taRightJustify)
+            left += oldWidth - newWidth;
+        else if (alignment == taCenter)
+            left += (oldWidth - newWidth) / 2;
+        Size()->SetNativeValue(TVmPrintableSize::IndexLeft, left);
+        Size()->SetNativeValue(TVmPrintableSize::IndexWidth, newWidth);
+    } else {
+        int shift = 0;
+        if (alignment == taRightJustify)
+            shift = Width() - width;
+        else if (alignment == taCenter)
+            shift = (Width() - width) / 2;
+        // Through the size object, value by value: setting whole bounds would take the
+        // other values back from their rounded pixels and move the label.
+        Size()->SwitchToPixels();
+        if (shift != 0)
+            Size()->SetLeft(Size()->Left() + shift);
+        Size()->SetWidth(width);
+        Size()->RestoreUnits();
+    }
+    m_sizingSelf = false;
+}
+
+void TVmCustomLabel::SetBoxHeight(int height)
+{
+    m_sizingSelf = true;
+    if (RunLayout())
+        Size()->SetNativeValue(TVmPrintableSize::IndexHeight, ReferenceToNative(height));
+    else {
+        Size()->SwitchToPixels();
+        Size()->SetHeight(height);
+        Size()->RestoreUnits();
+    }
+    m_sizingSelf = false;
+}
+
+int TVmCustomLabel::MeasureText(const QString& text) const
+{
+    if (TCustomVellum* report = OwnerReport())
+        return vp::MulDiv(report->ReferenceTextWidth(Font()->Spec(), text), LayoutZoom(), 100);
+    if (!qGuiApp)
+        return 0;
+    vp::NullCanvas canvas;
+    canvas.SetFont(Font()->Spec());
+    return canvas.TextWidth(text);
+}
+
+int TVmCustomLabel::SingleLineHeight() const
+{
+    TCustomVellum* report = OwnerReport();
+    if (!report)
+        return 0;
+    return report->ReferenceTextHeight(Font()->Spec(), QStringLiteral("W")) * LayoutZoom() / 100;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void TVmCustomLabel::LayOutText()
+{
+    if (!Parent()) {
+        m_layoutValid = true;
+        return;
+    }
+    m_laidOutLines.clear();
+    const bool inReport = OwnerReport() != nullptr;
+    if (IsCaptionBased()) {
+        LayOutString(m_printText);
+        if (inReport && !m_sizingSelf)
+            EnsureOneLine(false);
+    } else if (!m_lines.isEmpty()) {
+        if (m_autoSize)
+            m_laidOutLines = m_lines;
+        else
+            for (const QString& line : m_lines)
+                LayOutString(line);
+    } else if (IsDesigning()) {
+        LayOutString(m_printText);
+        if (inReport && !m_sizingSelf)
+            EnsureOneLine(false);
+    }
+    if (m_autoSize && !m_sizingSelf && inReport)
+        AutoSizeToLines();
+    m_layoutValid = true;
+}
+
+void TVmCustomLabel::EnsureOneLine(bool force)
+{
+    const int h = SingleLineHeight() + 1;
+    if (force || BoxHeight() < h)
+        SetBoxHeight(h);
+}
+
+void TVmCustomLabel::LayOutString(const QString& source)
+{
+    QString text = source;
+    text.remove(QChar(10));
+    if (!text.contains(QChar(13))) {
+        LayOutPiece(text);
+        return;
+    }
+    const QStringList pieces = text.split(QChar(13));
+    for (const QString& piece : pieces)
+        LayOutPiece(piece);
+}
+
+void TVmCustomLabel::LayOutPiece(const QString& piece)
+{
+    QString buffer;
+    bool cut = false;
+    if (m_autoSize) {
+        buffer = piece;
+    } else {
+        qsizetype start = 0;
+        while (start < piece.size() && !cut) {
+            qsizetype end = start;
+            while (end < piece.size() && !IsBreak(piece.at(end)))
+                ++end;
+            if (end < piece.size())
+                ++end;  // the break character stays with its word
+            PlaceWord(piece.mid(start, end - start), buffer, cut);
+            start = end;
+        }
+    }
+    if (!cut)
+        m_laidOutLines.append(buffer);
+}
+
+void TVmCustomLabel::PlaceWord(QString word, QString& buffer, bool& cut)
+{
+    const int w = BoxWidth();
+    if (MeasureText(buffer + word) <= w) {
+        buffer += word;
+        return;
+    }
+    if (buffer.isEmpty()) {
+        // The word alone is too wide: keep what fits, lose the rest.
+        qsizetype i = 0;
+        while (i < word.size() && MeasureText(buffer + word.at(i)) < w)
+            buffer += word.at(i++);
+        m_laidOutLines.append(buffer);
+        buffer.clear();
+        word.clear();
+    } else {
+        m_laidOutLines.append(buffer);
+        buffer.clear();
+        if (MeasureText(word) > w) {
+            if (w == 0)
+                word.clear();
+            else
+                while (!word.isEmpty() && MeasureText(word) > w)
+                    word.chop(1);
+            m_laidOutLines.append(word);
+            word.clear();
+        }
+    }
+    if (!m_wordWrap) {
+        word.clear();
+        cut = true;
+    }
+    buffer += word;
+}
+
+void TVmCustomLabel::AutoSizeToLines()
+{
+    int w = 0;
+    for (const QString& line : std::as_const(m_laidOutLines))
+        w = std::max(w, MeasureText(line));
+    if (Frame()->DrawLeft())
+        w += Frame()->Width();
+    if (Frame()->DrawRight())
+        w += Frame()->Width();
+    SetBoxLeftWidth(EffectiveAlignment(), w);
+    EnsureOneLine(m_laidOutLines.isEmpty() && IsDesigning());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+void TVmCustomLabel::BeginPrinting()
+{
+    TVmPrintable::BeginPrinting();
+    SetCaption(Caption());
+}
+
+void TVmCustomLabel::EndPrinting()
+{
+    TVmPrintable::EndPrinting();
+}
+
+long double TVmCustomLabel::LineHeight() const
+{
+    TCustomVellum* report = OwnerReport();
+    if (!report)
+        return 0;
+    return ReferenceToNative(report->ReferenceTextHeight(Font()->Spec(), QStringLiteral("W")));
+}
+
+void TVmCustomLabel::PrintAt(int x, int y)
+{
+    if (!IsPrintEnabled())
+        return;
+    TCustomVellum* report = OwnerReport();
+    TVmPrinter* device = report ? report->OutputDevice : nullptr;
+    if (!device || !device->Canvas())
+        return;
+    vp::Canvas& canvas = *device->Canvas();
+    canvas.SetFont(Font()->Spec());
+    PrintLinesAt(canvas, Size()->Left() + x, Size()->Top() + y, Size()->Width(), Size()->Height(),
+                 LineHeight(), m_autoStretch);
+}
+
+void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long double top,
+                                  long double width, long double height, long double lineHeight,
+                                  bool mayGrow)
+{
+    TCustomVellum* report = OwnerReport();
+    TVmPrinter* device = report->OutputDevice;
+    const long double widthBefore = width;
+
+    const QString savedText = m_printText;
+    bool replaced = false;
+    if (!m_printText.isEmpty() && OnPrint) {
+        QString value = m_printText;
+        OnPrint(this, value);
+        canvas.SetFont(Font()->Spec());
+        height = Size()->Height();
+        lineHeight = LineHeight();
+        if (value != m_printText) {
+            m_printText = value;
+            replaced = true;
+            LayOutText();
+        }
+    }
+    LayOutText();
+    width = Size()->Width();
+
+    const bool draw = report->DrawPass;
+    auto fill = [&](long double l, long double t, long double w, long double h) {
+        canvas.SetPen(vp::Pen{Color(), 0, vp::PenStyle::Solid});
+        canvas.SetBrush(vp::Brush{Color(), vp::BrushStyle::Solid});
+        const int dl = device->ToDeviceX(l);
+        const int dt = device->ToDeviceY(t);
+        canvas.FillRect(QRect(QPoint(dl, dt),
+                              QPoint(device->ToDeviceX(l + w) - 1, device->ToDeviceY(t + h) - 1)));
+    };
+    if (draw && !Transparent())
+        fill(left, top, width, height);
+
+    TVmFrame* frame = Frame();
+    if (frame->HasLines() && frame->Width() > 0) {
+        const long double inset = vp::RoundHalfEven(frame->Width() / 72.0L * 254.0L);
+        if (frame->DrawTop())
+            top += inset;
+        if (frame->DrawLeft())
+            left += inset;
+    }
+
+    long double bottom = top + height + 1;
+    long double y = top;
+
+    long double x = left;
+    if (m_autoSize) {
+        if (Alignment() == taRightJustify)
+            x = left - (width - widthBefore);
+        else if (Alignment() == taCenter)
+            x = left - (width - widthBefore) / 2;
+    }
+
+    const TAlignment effective = EffectiveAlignment();
+    const bool rtlReading = UseRightToLeftReading();
+    unsigned align = vp::TA_TOP | (rtlReading ? vp::TA_RTLREADING : 0u);
+    switch (effective) {
+    case taLeftJustify:
+        align |= vp::TA_LEFT;
+        break;
+    case taRightJustify:
+        align |= vp::TA_RIGHT;
+        x += width;
+        break;
+    case taCenter:
+        align |= vp::TA_CENTER;
+        x += width / 2;
+        break;
+    }
+    canvas.SetTextAlign(align);
+    canvas.SetFont(Font()->Spec());
+
+    if (PrintComplete)
+        NextLine = 0;
+
+    auto* band = qobject_cast<TVmCustomBand*>(Parent());
+    long double grown = 0;
+    bool hasGrown = false;
+    const qsizetype count = m_laidOutLines.size();
+    auto fits = [&]() {
+        if (y + lineHeight <= bottom)
+            return true;
+        if (!mayGrow || !band || !band->CanGrowBy(lineHeight))
+            return false;
+        const long double before = grown;
+        band->GrowBy(lineHeight, grown, hasGrown);
+        bottom = top + height + 1 + grown;
+        if (draw && !Transparent() && grown > before)
+            fill(left, top + height + before, width, grown - before);
+        return true;
+    };
+    while (NextLine < count && fits()) {
+        const QString& line = m_laidOutLines.at(NextLine);
+        if (draw && !line.isEmpty())
+            canvas.ExtTextOut(device->ToDeviceX(x), device->ToDeviceY(y), line);
+        if (report->ExportTarget)
+            report->ExportTarget->PlaceText(x, y, Font()->Spec(), Color(), effective, line);
+        y += lineHeight;
+        ++NextLine;
+    }
+    PrintComplete = NextLine >= count || !m_autoStretch;
+
+    canvas.RemoveClip();
+    if (replaced) {
+        m_printText = savedText;
+        m_layoutValid = false;
+    }
+
+    if (draw && frame->HasLines()) {
+        const int l = device->ToDeviceX(left);
+        const int t = device->ToDeviceY(top);
+        const int r = device->ToDeviceX(left + width);
+        const int b = device->ToDeviceY(top + Size()->Height() + grown);
+        frame->DrawFrame(canvas, QRect(l, t, r - l, b - t), device->ScaleX(), device->ScaleY());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVmLabel, TVmMemo
+// ---------------------------------------------------------------------------------------------
+
+TVmLabel::TVmLabel(vp::Component* owner) : TVmCustomLabel(owner) {}
+
+TVmMemo::TVmMemo(vp::Component* owner) : TVmCustomLabel(owner) {}
+
+void TVmMemo::PrintAt(int x, int y)
+{
+    SetCaption(QString());
+    TVmCustomLabel::PrintAt(x, y);
+    SetCaption(Name());
+}

@@ -1,0 +1,211 @@
+#include "VmCtrls.h"
+
+#include "Canvas.h"
+#include "DataSet.h"
+#include "Picture.h"
+#include "Rounding.h"
+#include "VmPrntr.h"
+
+// ---------------------------------------------------------------------------------------------
+// TVmPen, TVmBrush
+// ---------------------------------------------------------------------------------------------
+
+void TVmPen::SetColor(const QColor& color)
+{
+    m_pen.color = color;
+    m_owner->Invalidate();
+}
+
+void TVmPen::SetWidth(int width)
+{
+    m_pen.width = width;
+    m_owner->Invalidate();
+}
+
+void TVmPen::SetStyle(TPenStyle style)
+{
+    m_pen.style = vp::PenStyle(int(style));
+    m_owner->Invalidate();
+}
+
+void TVmBrush::SetColor(const QColor& color)
+{
+    m_brush.color = color;
+    m_owner->Invalidate();
+}
+
+void TVmBrush::SetStyle(TBrushStyle style)
+{
+    m_brush.style = vp::BrushStyle(int(style));
+    m_owner->Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVmShape
+// ---------------------------------------------------------------------------------------------
+
+TVmShape::TVmShape(vp::Component* owner)
+    : TVmPrintable(owner), m_brush(new TVmBrush(this)), m_pen(new TVmPen(this))
+{
+    SetBounds(Left(), Top(), 65, 65);
+}
+
+void TVmShape::SetShape(TVmShapeType shape)
+{
+    m_shape = shape;
+    Invalidate();
+}
+
+void TVmShape::PrintAt(int x, int y)
+{
+    TCustomVellum* report = OwnerReport();
+    if (!report || !report->DrawPass || !IsPrintEnabled())
+        return;
+    TVmPrinter* device = report->OutputDevice;
+    if (!device || !device->Canvas())
+        return;
+    vp::Canvas& canvas = *device->Canvas();
+    canvas.SetBrush(m_brush->Value());
+    // The pen keeps its width in the device's own pixels, whatever the resolution.
+    canvas.SetPen(m_pen->Value());
+    const long double l = Size()->Left() + x;
+    const long double t = Size()->Top() + y;
+    const long double w = Size()->Width();
+    const long double h = Size()->Height();
+    auto line = [&](long double x1, long double y1, long double x2, long double y2) {
+        canvas.MoveTo(device->ToDeviceX(x1), device->ToDeviceY(y1));
+        canvas.LineTo(device->ToDeviceX(x2), device->ToDeviceY(y2));
+    };
+    switch (m_shape) {
+    case vmsRectangle:
+        canvas.Rectangle(device->ToDeviceX(l), device->ToDeviceY(t), device->ToDeviceX(l + w),
+                         device->ToDeviceY(t + h));
+        break;
+    case vmsCircle:
+        canvas.Ellipse(device->ToDeviceX(l), device->ToDeviceY(t), device->ToDeviceX(l + w),
+                       device->ToDeviceY(t + h));
+        break;
+    case vmsVertLine:
+        line(l + w / 2, t, l + w / 2, t + h);
+        break;
+    case vmsHorLine:
+        line(l, t + h / 2, l + w, t + h / 2);
+        break;
+    case vmsTopAndBottom:
+        line(l, t, l + w, t);
+        line(l, t + h, l + w, t + h);
+        break;
+    case vmsRightAndLeft:
+        line(l, t, l, t + h);
+        line(l + w, t, l + w, t + h);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TVmDBImage
+// ---------------------------------------------------------------------------------------------
+
+TVmDBImage::TVmDBImage(vp::Component* owner) : TVmPrintable(owner)
+{
+    SetBounds(Left(), Top(), 105, 105);
+}
+
+TVmDBImage::~TVmDBImage()
+{
+    if (m_dataSet)
+        m_dataSet->RemoveFreeNotification(this);
+}
+
+void TVmDBImage::SetCenter(bool on)
+{
+    if (m_center == on)
+        return;
+    m_center = on;
+    Invalidate();
+}
+
+void TVmDBImage::SetStretch(bool on)
+{
+    if (m_stretch == on)
+        return;
+    m_stretch = on;
+    Invalidate();
+}
+
+void TVmDBImage::SetDataSet(vp::DataSet* dataSet)
+{
+    if (m_dataSet == dataSet)
+        return;
+    if (m_dataSet)
+        m_dataSet->RemoveFreeNotification(this);
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->FreeNotification(this);
+}
+
+void TVmDBImage::Notification(vp::Component* component, vp::Operation operation)
+{
+    TVmPrintable::Notification(component, operation);
+    if (operation == vp::Operation::Remove && component == m_dataSet) {
+        m_dataSet = nullptr;
+        m_field = nullptr;
+    }
+}
+
+void TVmDBImage::BeginPrinting()
+{
+    TVmPrintable::BeginPrinting();
+    m_field = m_dataSet ? m_dataSet->FindField(m_dataField) : nullptr;
+}
+
+void TVmDBImage::EndPrinting()
+{
+    m_field = nullptr;
+    TVmPrintable::EndPrinting();
+}
+
+void TVmDBImage::PrintAt(int x, int y)
+{
+    TCustomVellum* report = OwnerReport();
+    TVmPrinter* device = report ? report->OutputDevice : nullptr;
+    // An export run keeps one page open for the whole report: pictures would pile up in it.
+    if (!device || !device->Canvas() || !report->DrawPass) {
+        TVmPrintable::PrintAt(x, y);
+        return;
+    }
+    vp::Canvas& canvas = *device->Canvas();
+    canvas.SetBrush(vp::Brush{Color(), vp::BrushStyle::Solid});
+
+    if (m_field && vp::IsBlobKind(m_field->Kind())) {
+        const QByteArray bytes = m_field->AsBytes();
+        const vp::Picture picture = bytes.isEmpty() ? vp::Picture() : vp::Picture::FromBytes(bytes);
+        const long double l = Size()->Left() + x;
+        const long double t = Size()->Top() + y;
+        const long double w = Size()->Width();
+        const long double h = Size()->Height();
+        const int left = device->ToDeviceX(l);
+        const int top = device->ToDeviceY(t);
+        const QRect box(left, top, device->ToDeviceX(l + w) - left, device->ToDeviceY(t + h) - top);
+        if (m_stretch) {
+            if (picture.IsEmpty() || picture.Width() == 0 || picture.Height() == 0)
+                canvas.FillRect(box);
+            else
+                picture.Draw(canvas, box);
+        } else if (!picture.IsEmpty()) {
+            canvas.IntersectClipRect(box);
+            const long double ppi = VmScreenResolution();
+            const int naturalW =
+                int(vp::RoundHalfEven(picture.Width() / ppi * 254 * device->ScaleX()));
+            const int naturalH =
+                int(vp::RoundHalfEven(picture.Height() / ppi * 254 * device->ScaleY()));
+            QRect target(box.left(), box.top(), naturalW, naturalH);
+            if (m_center)
+                target.translate((device->ToDeviceWidth(w) - naturalW) / 2,
+                                 (device->ToDeviceHeight(h) - naturalH) / 2);
+            picture.Draw(canvas, target);
+            canvas.RemoveClip();
+        }
+    }
+    TVmPrintable::PrintAt(x, y);
+}
