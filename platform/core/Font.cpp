@@ -2,7 +2,7 @@
 
 namespace vp {
 
-void Font::SetSpec(const FontSpec& spec) { Change(spec); }
+void Font::SetSpec(const FontSpec& font) { Change(font); }
 
 void Font::SetName(const QString& name)
 {

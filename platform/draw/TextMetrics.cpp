@@ -165,9 +165,9 @@ TextMetrics::TextMetrics(const QString& family, int weight, bool italic, double 
 {
 }
 
-TextMetrics::TextMetrics(const FontSpec& spec, double pixelsPerInch)
-    : TextMetrics(spec.name, WeightOf(spec), spec.style.testFlag(FontStyle::Italic),
-                  FontPixelSize(spec.size, pixelsPerInch))
+TextMetrics::TextMetrics(const FontSpec& font, double pixelsPerInch)
+    : TextMetrics(font.name, WeightOf(font), font.style.testFlag(FontStyle::Italic),
+                  FontPixelSize(font.size, pixelsPerInch))
 {
 }
 
