@@ -209,6 +209,7 @@ TVellum* BuildGrouping(vp::Component* form)
         sum->SetResetAfterPrint(true);
     }
     master->Open();
+    items->Open();
     return report;
 }
 
