@@ -136,7 +136,10 @@ void TCustomVellum::EndCurrentPage()
 {
     if (PageCounter > 0) {
         const TVmPage* page = Page();
-        CursorY = Round(page->Length() - page->BottomMargin() - PageFooterHeight);
+        // A continuous page has no bottom: its footer goes right below the content instead of
+        // in the middle of it.
+        if (!(ExportTarget && ExportTarget->ContinuousPage()))
+            CursorY = Round(page->Length() - page->BottomMargin() - PageFooterHeight);
         CursorX = Round(page->LeftMargin());
         if (!(OnLastPage && !Options().testFlag(LastPageFooter)))
             EmitBand(Bands()->BandByIndex(6));

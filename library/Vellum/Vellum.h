@@ -959,6 +959,10 @@ public:
     bool NewOutputDevice();
     // Runs the report straight to the printer; nothing when no printer is installed.
     void PrintDirect();
+    // Runs the report into `filter` instead of pages: the filter receives every laid-out text
+    // and writes its file. The report's device, its pages and DrawPass are left as they were,
+    // also when the run fails.
+    void ExportReport(TVmExportFilter* filter);
     void CancelRun();
 
     // Shows the circular-link message when designing; silent otherwise.

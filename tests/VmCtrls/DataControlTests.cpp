@@ -440,3 +440,80 @@ TEST_F(DemoReport, ResetTotalContinuedOnTheNextPage)
         printed += t.text;
     EXPECT_EQ(printed, expected);
 }
+
+namespace {
+
+std::vector<QString> SqlColumn(const char* sql)
+{
+    vp::Query query;
+    query.SetDatabaseName(QStringLiteral("DBDEMOS"));
+    query.SetSQL(QString::fromLatin1(sql));
+    query.Open();
+    std::vector<QString> out;
+    for (query.First(); !query.Eof(); query.Next())
+        out.push_back(QString::number(query.Fields(0)->AsInteger()));
+    return out;
+}
+
+}  // namespace
+
+// The grouping example: orders grouped by customer with their items in a sub-detail; totals per
+// order, per customer and overall equal what SQL computes.
+TEST_F(DemoReport, GroupedSubDetailTotalsEqualSql)
+{
+    vp::Query* orders = NewQuery("MasterQry",
+                                 "select c.company, o.orderno, o.custno from orders o join customer c "
+                                 "on o.custno=c.custno where c.company LIKE 'A%' "
+                                 "order by c.company, o.orderno");
+    auto* source = new vp::DataSource(form.get());
+    source->SetName(QStringLiteral("DataSource1"));
+    source->SetDataSet(orders);
+    auto* items = new vp::Query(form.get());
+    items->SetName(QStringLiteral("DetailQry"));
+    items->SetDatabaseName(QStringLiteral("DBDEMOS"));
+    items->SetSQL(QStringLiteral("SELECT OrderNo, Qty FROM ITEMS I WHERE (i.OrderNo = :OrderNo)"));
+    items->SetDataSource(source);
+    items->Open();
+    report->SetDataSet(orders);
+    auto* group = new TVmGroup(form.get());
+    group->SetName(QStringLiteral("VmGroup1"));
+    group->SetParent(report);
+    group->SetExpression(QStringLiteral("MasterQry.custno"));
+    group->Size()->SetHeight(0);
+    AddBand("Detail", rbDetail, 0);
+    auto* sub = new TVmSubDetail(form.get());
+    sub->SetName(QStringLiteral("VmSubDetail1"));
+    sub->SetParent(report);
+    sub->SetMaster(report);
+    sub->SetDataSet(items);
+    sub->Size()->SetHeight(0);
+    TVmBand* orderFooter = AddBand("OrderFooter", rbGroupFooter, 50);
+    TVmBand* customerFooter = AddBand("CustomerFooter", rbGroupFooter, 50);
+    TVmBand* summary = AddBand("Summary", rbSummary, 50);
+    sub->SetFooterBand(orderFooter);
+    group->SetFooterBand(customerFooter);
+    int i = 0;
+    for (TVmBand* band : {orderFooter, customerFooter, summary}) {
+        const QByteArray name = "Total" + QByteArray::number(i);
+        auto* total = AddText<TVmExpr>(band, name.constData(), 300 * i++);
+        total->SetExpression(QStringLiteral("SUM(DetailQry.Qty)"));
+        total->SetMaster(sub);
+        total->SetResetAfterPrint(true);
+    }
+
+    Run();
+
+    const char* join = " from orders o join customer c on o.custno=c.custno join items i on "
+                       "i.orderno=o.orderno where c.company LIKE 'A%' ";
+    const auto perOrder = SqlColumn(
+        (std::string("select sum(i.qty)") + join + "group by o.orderno order by c.company, o.orderno")
+            .c_str());
+    const auto perCustomer = SqlColumn(
+        (std::string("select sum(i.qty)") + join + "group by c.company order by c.company").c_str());
+    const auto overall = SqlColumn((std::string("select sum(i.qty)") + join).c_str());
+    ASSERT_GT(perOrder.size(), perCustomer.size());
+    ASSERT_GT(perCustomer.size(), 2u);
+    EXPECT_EQ(Column(filter, 100), perOrder);
+    EXPECT_EQ(Column(filter, 400), perCustomer);
+    EXPECT_EQ(Column(filter, 700), overall);
+}

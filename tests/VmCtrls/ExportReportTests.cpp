@@ -1,0 +1,149 @@
+// Whole reports exported through a filter: the calls the filter receives, what the report keeps
+// afterwards, and a CSV file of a report on the demo database.
+
+#include "CtrlsFixture.h"
+#include "Query.h"
+#include "VmExport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Records the name of every call, and can fail on a chosen text.
+class CallLog : public TVmExportFilter {
+public:
+    CallLog() : TVmExportFilter(QString()) {}
+    void BeginExport(int width, int length, const vp::FontSpec& font) override
+    {
+        TVmExportFilter::BeginExport(width, length, font);
+        calls.push_back("BeginExport");
+        ownerSeen = OwnerReport();
+        deviceSeen = SourceDevice();
+    }
+    void ClosePage() override { calls.push_back("ClosePage"); }
+    void OpenPage() override { calls.push_back("OpenPage"); }
+    void PlaceText(long double, long double y, const vp::FontSpec&, const QColor&, TAlignment,
+                   const QString& text) override
+    {
+        if (text == failOn)
+            throw std::runtime_error("disk full");
+        calls.push_back("PlaceText " + text.toStdString());
+        lastY = y;
+    }
+    void EndExport() override
+    {
+        TVmExportFilter::EndExport();
+        calls.push_back("EndExport");
+    }
+    bool ContinuousPage() const override { return continuous; }
+
+    std::vector<std::string> calls;
+    QString failOn;
+    bool continuous = false;
+    long double lastY = 0;
+    TCustomVellum* ownerSeen = nullptr;
+    TVmPrinter* deviceSeen = nullptr;
+};
+
+class ExportReportTest : public CtrlsFixture {
+protected:
+    void OnePage()
+    {
+        TVmBand* title = AddBand("Title", rbTitle, 50);
+        AddLabel<TVmLabel>(title, "Heading", 0, 0, 800, 40)->SetCaption(QStringLiteral("Heading"));
+        TVmBand* footer = AddBand("Footer", rbPageFooter, 50);
+        AddLabel<TVmLabel>(footer, "Foot", 0, 0, 800, 40)->SetCaption(QStringLiteral("Foot"));
+    }
+};
+
+TEST_F(ExportReportTest, OnePageGivesTheCallsInOrderAndLeavesTheReportAsItWas)
+{
+    OnePage();
+    ASSERT_TRUE(report->NewOutputDevice());
+    TVmPrinter* device = report->OutputDevice;
+    CallLog log;
+    report->ExportReport(&log);
+    const std::vector<std::string> expected{"BeginExport", "ClosePage",      "OpenPage",
+                                            "PlaceText Heading", "PlaceText Foot", "ClosePage",
+                                            "EndExport"};
+    EXPECT_EQ(log.calls, expected);
+    EXPECT_EQ(log.ownerSeen, report);
+    EXPECT_NE(log.deviceSeen, nullptr);
+    EXPECT_NE(log.deviceSeen, device);  // a fresh device
+    EXPECT_EQ(report->OutputDevice, device);
+    EXPECT_TRUE(report->DrawPass);
+    EXPECT_EQ(report->ExportTarget, nullptr);
+    EXPECT_EQ(log.OwnerReport(), nullptr);
+    EXPECT_EQ(log.SourceDevice(), nullptr);
+    EXPECT_FALSE(log.ExportActive());
+    // The page footer of an ordinary page stays at the bottom of the paper.
+    EXPECT_GT(log.lastY, 2970 - 100 - 50 - 1);
+}
+
+TEST_F(ExportReportTest, FailedRunStillEndsTheExportAndRestoresTheReport)
+{
+    OnePage();
+    ASSERT_TRUE(report->NewOutputDevice());
+    TVmPrinter* device = report->OutputDevice;
+    CallLog log;
+    log.failOn = QStringLiteral("Foot");
+    EXPECT_THROW(report->ExportReport(&log), std::runtime_error);
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.back(), "EndExport");
+    EXPECT_FALSE(log.ExportActive());
+    EXPECT_EQ(report->OutputDevice, device);
+    EXPECT_TRUE(report->DrawPass);
+    EXPECT_EQ(report->ExportTarget, nullptr);
+    EXPECT_FALSE(report->Busy);
+}
+
+TEST_F(ExportReportTest, ContinuousPageFooterFollowsTheContent)
+{
+    OnePage();
+    CallLog log;
+    log.continuous = true;
+    report->ExportReport(&log);
+    ASSERT_EQ(log.calls.at(4), "PlaceText Foot");
+    // Right below the title band, not at the bottom of the paper.
+    EXPECT_NEAR(double(log.lastY), 100 + 50, 1);
+}
+
+TEST_F(ExportReportTest, CsvOfDemoCustomersMatchesTheGoldenFile)
+{
+    auto* customers = new vp::Query(form.get());
+    customers->SetName(QStringLiteral("Customers"));
+    customers->SetDatabaseName(QStringLiteral("DBDEMOS"));
+    customers->SetSQL(QStringLiteral(
+        "select Company, City, Country from CUSTOMER order by CustNo limit 4"));
+    customers->Open();
+    report->SetDataSet(customers);
+    TVmBand* header = AddBand("Header", rbColumnHeader, 50);
+    TVmBand* detail = AddBand("Detail", rbDetail, 50);
+    const char* fields[] = {"Company", "City", "Country"};
+    for (int i = 0; i < 3; ++i) {
+        auto* caption = AddLabel<TVmLabel>(header, fields[i], 600 * i, 0, 550, 40);
+        caption->SetAutoSize(false);
+        caption->SetCaption(QString::fromLatin1(fields[i]));
+        auto* text = AddLabel<TVmDBText>(detail, (std::string("Text") + fields[i]).c_str(),
+                                         600 * i, 0, 550, 40);
+        text->SetAutoSize(false);
+        text->SetDataSet(customers);
+        text->SetDataField(QString::fromLatin1(fields[i]));
+    }
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("customers.csv"));
+    TVmCommaSeparatedFilter csv(target);
+    report->ExportReport(&csv);
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    QFile golden(qEnvironmentVariable("VELLUM_SOURCE_DIR") +
+                 QStringLiteral("/tests/data/export/demo-customers.csv"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), golden.readAll());
+}
+
+}  // namespace
