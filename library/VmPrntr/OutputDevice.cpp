@@ -79,16 +79,17 @@ void TVmPrinter::SetOrientation(QPageLayout::Orientation orientation)
     m_settings.SetOrientation(orientation);
 }
 
+// The paper pages are recorded on, also for page composition: the settings keep their own
+// paper when no printer takes the size asked for (always so without printers), and a report
+// laid out on that paper would run past the bottom of the pages it records.
 int TVmPrinter::SheetWidth() const
 {
-    return m_paperSize == TVmPaperSize::Custom || m_paperSize == TVmPaperSize::Default ? PaperWidth()
-                                                                                        : m_settings.SheetWidth();
+    return PaperWidth();
 }
 
 int TVmPrinter::SheetLength() const
 {
-    return m_paperSize == TVmPaperSize::Custom || m_paperSize == TVmPaperSize::Default ? PaperLength()
-                                                                                        : m_settings.SheetLength();
+    return PaperLength();
 }
 
 void TVmPrinter::SetSheetWidth(int width)

@@ -106,11 +106,14 @@ TEST_F(OutputDeviceTest, PagesHaveTheSizeTheReportAsksFor)
         QPageLayout::Orientation orientation;
         int sheetWidth, sheetLength;
         int width, height;
+        // The sheet page composition measures with, before orientation.
+        int composedWidth, composedLength;
     } cases[] = {
-        {"A4 portrait", TVmPaperSize::A4, QPageLayout::Portrait, 0, 0, 794, 1123},
-        {"Letter landscape", TVmPaperSize::Letter, QPageLayout::Landscape, 0, 0, 1056, 816},
-        {"custom", TVmPaperSize::Custom, QPageLayout::Portrait, 1000, 1500, 378, 567},
-        {"custom landscape", TVmPaperSize::Custom, QPageLayout::Landscape, 1000, 1500, 567, 378},
+        {"A4 portrait", TVmPaperSize::A4, QPageLayout::Portrait, 0, 0, 794, 1123, 2100, 2970},
+        {"Letter portrait", TVmPaperSize::Letter, QPageLayout::Portrait, 0, 0, 816, 1056, 2159, 2794},
+        {"Letter landscape", TVmPaperSize::Letter, QPageLayout::Landscape, 0, 0, 1056, 816, 2159, 2794},
+        {"custom", TVmPaperSize::Custom, QPageLayout::Portrait, 1000, 1500, 378, 567, 1000, 1500},
+        {"custom landscape", TVmPaperSize::Custom, QPageLayout::Landscape, 1000, 1500, 567, 378, 1000, 1500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +124,8 @@ TEST_F(OutputDeviceTest, PagesHaveTheSizeTheReportAsksFor)
             device.SetSheetWidth(c.sheetWidth);
             device.SetSheetLength(c.sheetLength);
         }
+        EXPECT_EQ(device.SheetWidth(), c.composedWidth);
+        EXPECT_EQ(device.SheetLength(), c.composedLength);
         vmtest::RunDocument(device, 2);
         for (int n : {1, 2}) {
             auto page = device.PageAt(n);
