@@ -1,0 +1,67 @@
+#pragma once
+
+#include "../VmCtrls/CtrlsFixture.h"
+
+#include "DatabaseAliases.h"
+#include "Examples.h"
+#include "Query.h"
+
+#include <memory>
+
+// One form for an example report, run on the build's demo database under fixed U.S. locale
+// settings, so that what the examples print does not depend on the machine.
+class ExampleFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!qGuiApp) {
+            static int argc = 1;
+            static char name[] = "examples_tests";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);  // lives until the process ends
+        }
+        // A VELLUM_ALIAS_DBDEMOS of the developer's would otherwise win.
+        vp::SetDatabaseAlias(QStringLiteral("DBDEMOS"), vp::DemoDatabasePath());
+    }
+
+    void SetUp() override
+    {
+        m_savedLocale = vp::CurrentLocale();
+        vp::SetCurrentLocale(vp::LocaleSettings::UsEnglish());
+        form = std::make_unique<vp::Component>();
+        form->SetName(QStringLiteral("Form1"));
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        vp::SetCurrentLocale(m_savedLocale);
+    }
+
+    // One run of `report` into the page store with `filter` attached.
+    static void Run(TVellum* report, TVmExportFilter* filter)
+    {
+        ASSERT_TRUE(report->NewOutputDevice());
+        report->ExportTarget = filter;
+        report->GeneratePages(false);
+        report->ExportTarget = nullptr;
+    }
+
+    // The first column of `sql` on the demo database, as display texts.
+    static std::vector<QString> SqlColumn(const QString& sql)
+    {
+        vp::Query query;
+        query.SetDatabaseName(QStringLiteral("DBDEMOS"));
+        query.SetSQL(sql);
+        query.Open();
+        std::vector<QString> out;
+        for (query.First(); !query.Eof(); query.Next())
+            out.push_back(query.Fields(0)->AsString());
+        return out;
+    }
+
+    std::unique_ptr<vp::Component> form;
+
+private:
+    vp::LocaleSettings m_savedLocale;
+};

@@ -1,0 +1,64 @@
+#include "ExampleFixture.h"
+
+namespace {
+
+// The texts the filter received in `color`, in print order, apart from the column caption
+// `caption` the column header repeats on every page.
+std::vector<QString> InColor(const std::vector<RecordingFilter::Text>& texts,
+                             const std::vector<QColor>& colors, const QColor& color,
+                             const char* caption)
+{
+    std::vector<QString> out;
+    int captions = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (colors[i] != color)
+            continue;
+        if (texts[i].text == QLatin1String(caption))
+            ++captions;
+        else
+            out.push_back(texts[i].text);
+    }
+    EXPECT_GE(captions, 1) << caption;
+    return out;
+}
+
+// Keeps the font colour of every text as well, which tells the three totals apart.
+class ColorRecordingFilter : public RecordingFilter {
+public:
+    void PlaceText(long double x, long double y, const vp::FontSpec& font, const QColor& color,
+                   TAlignment alignment, const QString& text) override
+    {
+        RecordingFilter::PlaceText(x, y, font, color, alignment, text);
+        colors.push_back(font.color);
+    }
+    std::vector<QColor> colors;
+};
+
+}  // namespace
+
+class GroupingExample : public ExampleFixture {};
+
+// Item quantities totalled per order (blue), per customer (green) and overall (navy) equal
+// what SQL computes over the same orders.
+TEST_F(GroupingExample, TotalsEqualSql)
+{
+    TVellum* report = BuildGrouping(form.get());
+    ColorRecordingFilter filter;
+    Run(report, &filter);
+
+    const QString join = QStringLiteral(
+        " from orders o join customer c on o.custno=c.custno join items i on i.orderno=o.orderno "
+        "where c.company LIKE 'A%' ");
+    const auto perOrder = SqlColumn(QStringLiteral("select sum(i.qty)") + join +
+                                    QStringLiteral("group by o.orderno order by c.company, o.orderno"));
+    const auto perCustomer = SqlColumn(QStringLiteral("select sum(i.qty)") + join +
+                                       QStringLiteral("group by c.company, c.custno order by c.company"));
+    const auto overall = SqlColumn(QStringLiteral("select sum(i.qty)") + join);
+    ASSERT_GT(perOrder.size(), perCustomer.size());
+    ASSERT_GT(perCustomer.size(), 2u);
+
+    EXPECT_EQ(InColor(filter.texts, filter.colors, Qt::blue, "Total Qty/Order"), perOrder);
+    EXPECT_EQ(InColor(filter.texts, filter.colors, QColor(0, 128, 0), "Total Qty/Customer"),
+              perCustomer);
+    EXPECT_EQ(InColor(filter.texts, filter.colors, QColor(0, 0, 128), "Total Qty/All"), overall);
+}
