@@ -1,5 +1,9 @@
 #include "ExampleFixture.h"
 
+#include "PageRender.h"
+
+#include <QImage>
+
 namespace {
 
 // The texts the filter received in `color`, in print order, apart from the column caption
@@ -61,4 +65,36 @@ TEST_F(GroupingExample, TotalsEqualSql)
     EXPECT_EQ(InColor(filter.texts, filter.colors, QColor(0, 128, 0), "Total Qty/Customer"),
               perCustomer);
     EXPECT_EQ(InColor(filter.texts, filter.colors, QColor(0, 0, 128), "Total Qty/All"), overall);
+}
+
+// The column header draws its frame line along its bottom edge, black and 2 points thick, on
+// every page, across the band's whole width.
+TEST_F(GroupingExample, ColumnHeaderHasItsBottomLine)
+{
+    TVellum* report = BuildGrouping(form.get());
+    Run(report, nullptr);
+    const int pages = report->OutputDevice->PageTotal();
+    ASSERT_GT(pages, 1);
+    for (int n : {1, pages}) {
+        SCOPED_TRACE(n);
+        std::optional<vp::Metafile> page = report->OutputDevice->PageAt(n);
+        ASSERT_TRUE(page);
+        const QImage image = vp::RenderPageImage(*page);
+        ASSERT_EQ(image.size(), QSize(816, 1056));  // Letter at 96 pixels per inch
+        // Below the page header (40 pixels) the column header (24 pixels) starts at 48 + 40.
+        const int bandTop = 48 + 40, bandBottom = bandTop + 24;
+        for (int x : {49, 400, 766}) {
+            int dark = 0, lowest = 0;
+            // Below the captions, which are 17 pixels high.
+            for (int y = bandTop + 17; y < bandBottom + 4; ++y) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qRed(pixel) < 64 && qGreen(pixel) < 64 && qBlue(pixel) < 64) {
+                    ++dark;
+                    lowest = y;
+                }
+            }
+            EXPECT_EQ(dark, 3) << "x " << x;  // 2 points at 96 pixels per inch
+            EXPECT_EQ(lowest, bandBottom - 1) << "x " << x;
+        }
+    }
 }
