@@ -22,3 +22,8 @@ TVellum* BuildGrouping(vp::Component* form);
 // Customers in company order, their orders grouped by payment terms, and a total of the
 // orders' item totals per customer.
 TVellum* BuildBasicMasterDetail(vp::Component* form);
+
+// Customers with their orders and the orders' items, two nesting levels whose event handlers
+// move the customer block between bands, show an order's number and date only on its first
+// item row and shade the item rows alternately.
+TVellum* BuildMasterDetail(vp::Component* form);

@@ -5,7 +5,7 @@
 //   VELLUM_UPDATE_GOLDEN=1 ctest -R examples_tests
 // (or run build/tests/examples/examples_tests with the variable set and VELLUM_SOURCE_DIR
 // pointing at the checkout), then read the diff before committing it. None of these reports
-// prints a date or a time, so the files stay valid on any day.
+// prints the current date or time (the sale dates are data), so the files stay valid on any day.
 #include "ExampleFixture.h"
 
 #include "VmExport.h"
@@ -27,6 +27,7 @@ const Example kExamples[] = {
     {"history", BuildHistory},
     {"grouping", BuildGrouping},
     {"basicmd", BuildBasicMasterDetail},
+    {"masterdetail", BuildMasterDetail},
 };
 
 struct Format {

@@ -68,7 +68,8 @@ int RunReports(const QStringList& args)
     };
     const Example examples[] = {{"history", BuildHistory},
                                 {"grouping", BuildGrouping},
-                                {"basicmd", BuildBasicMasterDetail}};
+                                {"basicmd", BuildBasicMasterDetail},
+                                {"masterdetail", BuildMasterDetail}};
     for (const Example& e : examples) {
         try {
             vp::Component form;
