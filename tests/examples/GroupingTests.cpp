@@ -98,3 +98,40 @@ TEST_F(GroupingExample, ColumnHeaderHasItsBottomLine)
         }
     }
 }
+
+// The queries carry the design's field definitions over what the driver reports.
+TEST_F(GroupingExample, QueriesKeepTheirFieldDefinitions)
+{
+    BuildGrouping(form.get());
+    struct Expected {
+        const char* dataSet;
+        const char* field;
+        vp::FieldKind kind;
+        int size;
+    };
+    const Expected fields[] = {
+        {"MasterQry", "company", vp::FieldKind::String, 30},
+        {"MasterQry", "orderno", vp::FieldKind::Float, 0},
+        {"MasterQry", "custno", vp::FieldKind::Float, 0},
+        {"MasterQry", "ItemsTotal", vp::FieldKind::Currency, 0},
+        {"DetailQry", "OrderNo", vp::FieldKind::Float, 0},
+        {"DetailQry", "Qty", vp::FieldKind::Integer, 0},
+        {"DetailQry", "ItemNo", vp::FieldKind::Float, 0},
+    };
+    for (const Expected& e : fields) {
+        SCOPED_TRACE(std::string(e.dataSet) + "." + e.field);
+        auto* dataSet = form->findChild<vp::DataSet*>(QString::fromLatin1(e.dataSet));
+        ASSERT_TRUE(dataSet && dataSet->Active());
+        EXPECT_FALSE(dataSet->DefaultFields());
+        vp::Field* field = dataSet->FindField(QString::fromLatin1(e.field));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->FieldName(), QString::fromLatin1(e.field));
+        EXPECT_EQ(field->Kind(), e.kind);
+        if (e.size)
+            EXPECT_EQ(field->Size(), e.size);
+    }
+    auto* master = form->findChild<vp::DataSet*>(QStringLiteral("MasterQry"));
+    EXPECT_EQ(master->FieldCount(), 4);
+    master->First();
+    EXPECT_GT(master->FieldByName(QStringLiteral("ItemsTotal"))->AsFloat(), 0);
+}
