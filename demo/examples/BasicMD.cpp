@@ -1,5 +1,5 @@
 #include "Examples.h"
-#include "ExampleParts_p.h"
+#include "Examples_p.h"
 
 #include "Query.h"
 #include "Table.h"

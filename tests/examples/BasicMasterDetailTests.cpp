@@ -2,7 +2,7 @@
 // under a line per payment terms and by the total of the orders' item totals.
 #include "ExampleFixture.h"
 
-#include "../../demo/examples/ExampleParts_p.h"
+#include "../../demo/examples/Examples_p.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // an order's number and date on its first item row only, and shade the item rows alternately.
 #include "ExampleFixture.h"
 
-#include "../../demo/examples/ExampleParts_p.h"
+#include "../../demo/examples/Examples_p.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "ExampleParts_p.h"
+#include "Examples_p.h"
 
 #include "Query.h"
 
