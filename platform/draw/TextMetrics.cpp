@@ -113,10 +113,13 @@ std::shared_ptr<TextMetrics::Face> MakeFace(const QString& family, int weight, b
         QString family;
         int weight;
         bool italic;
+        // Family names compare without regard to case. Compared in place rather than through a
+        // lower-cased copy: every text measured or drawn comes here twice, and the copy was a
+        // fifth of a report run.
         bool operator<(const Key& o) const
         {
-            if (family != o.family)
-                return family < o.family;
+            if (const int c = QString::compare(family, o.family, Qt::CaseInsensitive); c != 0)
+                return c < 0;
             if (weight != o.weight)
                 return weight < o.weight;
             return italic < o.italic;
@@ -124,7 +127,7 @@ std::shared_ptr<TextMetrics::Face> MakeFace(const QString& family, int weight, b
     };
     // Per thread: QRawFont shares its engine between copies without locking.
     thread_local std::map<Key, std::shared_ptr<TextMetrics::Face>> cache;
-    Key key{family.toLower(), weight, italic};
+    const Key key{family, weight, italic};
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
