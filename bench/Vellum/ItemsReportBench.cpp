@@ -569,10 +569,10 @@ void BM_RawSqlite(benchmark::State& state)
     BENCHMARK(fn)->Arg(10000)->Iterations(small)->UseManualTime()->Unit(benchmark::kMillisecond); \
     BENCHMARK(fn)->Arg(100000)->Iterations(large)->UseManualTime()->Unit(benchmark::kMillisecond)
 
-ITEMS_CASE(BM_Pages, 5, 1);
-ITEMS_CASE(BM_PagesCompressed, 5, 1);
-ITEMS_CASE(BM_ExportCsv, 5, 1);
-ITEMS_CASE(BM_RawSqlite, 50, 10);
+ITEMS_CASE(BM_Pages, 10, 3);
+ITEMS_CASE(BM_PagesCompressed, 10, 3);
+ITEMS_CASE(BM_ExportCsv, 10, 3);
+ITEMS_CASE(BM_RawSqlite, 200, 30);
 
 }  // namespace
 
