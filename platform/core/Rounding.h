@@ -1,14 +1,16 @@
 #pragma once
 
-#include <cfenv>
 #include <cmath>
 
 namespace vp {
 
 // "Round" throughout Vellum: to the nearest integer, halves to the even neighbour.
+// llrint rounds in the current mode, which nothing in Vellum moves from round-to-nearest-even.
+// It is called for every coordinate a page draws; nearbyintl saves and restores the whole
+// floating-point environment on each call and was a sixth of a report run's time.
 inline long long RoundHalfEven(long double x)
 {
-    return std::llrint(std::nearbyintl(x));
+    return std::llrint(x);
 }
 
 // 32-bit multiply-divide with rounding (half away from zero), as the drawing surface offers it.

@@ -154,13 +154,13 @@ public:
     void U32(uint32_t v)
     {
         char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        m_out.append(b, 4);
+        Put(b, 4);
     }
     void I32(int32_t v) { U32(uint32_t(v)); }
     void U16(uint16_t v)
     {
         char b[2] = {char(v), char(v >> 8)};
-        m_out.append(b, 2);
+        Put(b, 2);
     }
     void U8(uint8_t v) { m_out.append(char(v)); }
     void F32(float v)
@@ -186,6 +186,15 @@ public:
     }
 
 private:
+    // Every coordinate of a page passes here: QByteArray::append goes the general insert way,
+    // which cost a tenth of a report run; growing the array and copying in place does not.
+    void Put(const char* data, qsizetype n)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + n);
+        std::memcpy(m_out.data() + at, data, size_t(n));
+    }
+
     QByteArray& m_out;
 };
 

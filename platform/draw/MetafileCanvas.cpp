@@ -373,12 +373,19 @@ void MetafileCanvas::IntersectClipRect(const QRect& rect)
 {
     Simple(EMR_INTERSECTCLIPRECT,
            {L(rect.left()), L(rect.top()), L(rect.left() + rect.width()), L(rect.top() + rect.height())});
+    m_clipped = true;
 }
 
 void MetafileCanvas::RemoveClip()
 {
+    // Every text printable removes the clip after each print, clipped or not. Recording that
+    // each time grew a page by a record per field, and an export, which keeps its one recorded
+    // page open for the whole run, by a record per field of the whole report.
+    if (!m_clipped)
+        return;
     // EXTSELECTCLIPRGN with RGN_COPY and no region resets the clip to the whole surface.
     Simple(EMR_EXTSELECTCLIPRGN, {0, int32_t(RGN_COPY)});
+    m_clipped = false;
 }
 
 void MetafileCanvas::StretchImage(const QRect& rect, const QImage& image)

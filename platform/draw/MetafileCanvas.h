@@ -62,6 +62,8 @@ private:
     Metafile& m_metafile;
     int m_dpi;
     bool m_finished = false;
+    // A clip rectangle is recorded and not removed since.
+    bool m_clipped = false;
     QByteArray m_records;
     uint32_t m_recordCount = 0;
     std::vector<bool> m_handlesInUse{true};  // index 0 belongs to the metafile itself

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -113,10 +114,13 @@ std::shared_ptr<TextMetrics::Face> MakeFace(const QString& family, int weight, b
         QString family;
         int weight;
         bool italic;
+        // Family names compare without regard to case. Compared in place rather than through a
+        // lower-cased copy: every text measured or drawn comes here twice, and the copy was a
+        // fifth of a report run.
         bool operator<(const Key& o) const
         {
-            if (family != o.family)
-                return family < o.family;
+            if (const int c = QString::compare(family, o.family, Qt::CaseInsensitive); c != 0)
+                return c < 0;
             if (weight != o.weight)
                 return weight < o.weight;
             return italic < o.italic;
@@ -124,10 +128,28 @@ std::shared_ptr<TextMetrics::Face> MakeFace(const QString& family, int weight, b
     };
     // Per thread: QRawFont shares its engine between copies without locking.
     thread_local std::map<Key, std::shared_ptr<TextMetrics::Face>> cache;
-    Key key{family.toLower(), weight, italic};
+    // The last faces asked for, matched exactly: a run asks for the same few (its fonts and the
+    // fallback) for every text, and this spares the map walk.
+    struct Recent {
+        QString family;
+        int weight = 0;
+        bool italic = false;
+        std::shared_ptr<TextMetrics::Face> face;
+    };
+    thread_local std::array<Recent, 4> recent;
+    thread_local size_t nextRecent = 0;
+    for (const Recent& r : recent)
+        if (r.face && r.weight == weight && r.italic == italic && r.family == family)
+            return r.face;
+    auto remember = [&](const std::shared_ptr<TextMetrics::Face>& face) {
+        recent[nextRecent++ % recent.size()] = Recent{family, weight, italic, face};
+        return face;
+    };
+
+    const Key key{family, weight, italic};
     auto it = cache.find(key);
     if (it != cache.end())
-        return it->second;
+        return remember(it->second);
 
     TextMetrics::InstallSubstitutions();
     QFont font(family.isEmpty() ? QStringLiteral("Liberation Sans") : family);
@@ -151,7 +173,7 @@ std::shared_ptr<TextMetrics::Face> MakeFace(const QString& family, int weight, b
     if (cache.size() > 64)
         cache.clear();
     cache.emplace(key, face);
-    return face;
+    return remember(face);
 }
 
 int WeightOf(const FontSpec& spec) { return spec.style.testFlag(FontStyle::Bold) ? 700 : 400; }

@@ -201,3 +201,26 @@ TEST(EmfRecord, FinishedCanvasRecordsNothingMore)
     EXPECT_EQ(canvas.DeviceCaps(DeviceCap::LogPixelsY), 96);
     EXPECT_EQ(canvas.DeviceCaps(DeviceCap::HorzRes), 50);
 }
+
+// Printables remove the clip after every print; only a clip that is set costs a record, so a
+// page (or an export's one open page) does not grow with fields that never clipped.
+TEST(EmfRecord, RemovingAClipRecordsOnlyWhenOneIsSet)
+{
+    Metafile page(100, 100);
+    {
+        MetafileCanvas canvas(page, 96);
+        for (int i = 0; i < 3; ++i)
+            canvas.RemoveClip();
+        canvas.IntersectClipRect(QRect(10, 10, 50, 50));
+        canvas.FillRect(QRect(0, 0, 100, 100));
+        canvas.RemoveClip();
+        canvas.RemoveClip();
+        canvas.IntersectClipRect(QRect(20, 20, 10, 10));
+        canvas.RemoveClip();
+    }
+    std::vector<uint32_t> clips;
+    for (const RecordInfo& r : WalkRecords(page.SaveToBytes()))
+        if (r.type == 30 || r.type == 75)
+            clips.push_back(r.type);
+    EXPECT_EQ(clips, (std::vector<uint32_t>{30, 75, 30, 75}));
+}
