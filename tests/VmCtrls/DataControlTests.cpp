@@ -223,8 +223,9 @@ TEST_F(DemoReport, ExpressionResultsAndErrors)
             if (t.y == 100 + 40 * i && t.x == 100 && !t.text.isEmpty())
                 texts.push_back(t.text);
         ASSERT_FALSE(texts.empty());
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(texts.back(), QString::fromLatin1(c.expected));
+        }
         ++i;
     }
 }
