@@ -27,6 +27,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -40,6 +42,9 @@
 
 namespace {
 
+using vmbench::ProcStatusKB;
+using vmbench::ResetPeak;
+
 const char* const kSelect =
     "select orderno, itemno, partno, qty, discount from items order by orderno, itemno";
 
@@ -47,24 +52,6 @@ const char* const kSelect =
 {
     std::fprintf(stderr, "bench_items_report: %s\n", what.c_str());
     std::exit(1);
-}
-
-// ----- memory -------------------------------------------------------------------------------
-
-long ProcStatusKB(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return -1;
-}
-
-// Lowers the peak-resident mark to the current resident size.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // ----- data ---------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 
+#include "ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,20 +17,8 @@
 
 namespace {
 
-long ProcStatusKB(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return -1;
-}
-
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using vmbench::ProcStatusKB;
+using vmbench::ResetPeak;
 
 // Three framed printables across the band.
 void Fill(vp::Component* form, TVmCustomBand* band)

@@ -5,6 +5,8 @@
 
 #include "TestEmf.h"
 
+#include "ProcessMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,6 +14,9 @@
 #include <string>
 
 namespace {
+
+using vmbench::ProcStatusKB;
+using vmbench::ResetPeak;
 
 constexpr int kPageBytes = 16000;
 
@@ -25,22 +30,6 @@ const std::vector<QByteArray>& Pages()
         return v;
     }();
     return pages;
-}
-
-long ProcStatusKB(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::string(key).size()));
-    return -1;
-}
-
-// Resets the kernel's peak-resident figure so a benchmark sees only its own peak.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void AddPages(benchmark::State& state)
