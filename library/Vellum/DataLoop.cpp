@@ -6,6 +6,7 @@
 #include "Query.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 
 // ---------------------------------------------------------------------------------------------
 // Groups
@@ -96,6 +97,19 @@ QDateTime StrToDateTime(const QString& text)
 void ProcessMessages()
 {
     vp::ProcessPendingMessages();
+}
+
+// Before each record: asking the event loop costs a poll() system call, a fifth of a fast run
+// when done for every record. A window cannot tell a few milliseconds apart, so between records
+// the queue is looked at once per interval; the cancellation flags are still read every record.
+void ProcessMessagesBetweenRecords()
+{
+    constexpr qint64 kIntervalNs = 4'000'000;
+    thread_local QElapsedTimer last;
+    if (last.isValid() && last.nsecsElapsed() < kIntervalNs)
+        return;
+    vp::ProcessPendingMessages();
+    last.start();
 }
 
 }  // namespace
@@ -370,7 +384,7 @@ void TVmController::RunLoop()
 
     DetectGroupBreaks();
     while (moreData) {
-        ProcessMessages();
+        ProcessMessagesBetweenRecords();
         if (report->OutputDevice && report->OutputDevice->Cancelled())
             return;
         ++DetailCounter;

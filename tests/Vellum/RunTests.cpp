@@ -1,6 +1,10 @@
 #include "RunFixture.h"
 
+#include <QTimer>
+
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 // Page geometry of every case: A4 (2970 long), margins 100, so bands print between 100 and
 // 2870, less the page footer.
@@ -320,6 +324,20 @@ TEST_F(RunFixture, CancellationBeforeAndDuringTheLoop)
             device->RequestCancel();
     };
     EXPECT_EQ(Run(), (Names{"1.1 Title", "1.1 D", "1.1 D"}));
+    EXPECT_FALSE(report->Busy);
+
+    // A cancel that comes through the event loop, as from a window's button, is still seen
+    // between records although the loop is not asked before every one of them.
+    report->SetDataSet(Numbers("Long", 2000));
+    seen = 0;
+    d->AfterPrint = [&](TVmCustomBand*, bool) {
+        ++seen;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    QTimer::singleShot(30, [this] { device->RequestCancel(); });
+    Run();
+    EXPECT_GT(seen, 0);
+    EXPECT_LT(seen, 2000);
     EXPECT_FALSE(report->Busy);
 }
 
