@@ -37,8 +37,10 @@ endfunction()
 # One executable per topic, registered with CTest as one test (gtest runs its cases).
 function(vm_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/TestEnvironment.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VELLUM_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELLUM_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)

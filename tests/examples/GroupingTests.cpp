@@ -127,8 +127,9 @@ TEST_F(GroupingExample, QueriesKeepTheirFieldDefinitions)
         ASSERT_TRUE(field);
         EXPECT_EQ(field->FieldName(), QString::fromLatin1(e.field));
         EXPECT_EQ(field->Kind(), e.kind);
-        if (e.size)
+        if (e.size) {
             EXPECT_EQ(field->Size(), e.size);
+        }
     }
     auto* master = form->findChild<vp::DataSet*>(QStringLiteral("MasterQry"));
     EXPECT_EQ(master->FieldCount(), 4);

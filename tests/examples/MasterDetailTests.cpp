@@ -55,8 +55,9 @@ TEST_F(MasterDetailExample, CustomerBlockGoesWhereTheCustomerPrints)
     std::map<QString, int> groupPrinted;
     Observe(detail, [&](bool print) {
         detailPrinted[Company()] = print;
-        if (print)
+        if (print) {
             EXPECT_EQ(detail->ControlCount(), 8) << Company().toStdString();
+        }
     });
     Observe(group, [&](bool print) {
         ++groupPrinted[Company()];
