@@ -8,5 +8,11 @@ build=${VELLUM_BUILD_DIR:-$here/build}
 out=${VELLUM_OUT_DIR:-$here/out}
 mkdir -p "$out"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Without a desktop session Qt wants a private runtime directory and warns when none is set.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 "$build/tools/vellum/vellum" sample "$out"
 "$build/tools/vellum/vellum" reports "$out"
