@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "DatabaseAliases.h"
 #include "DemoData.h"
+#include "Locale.h"
 #include "Query.h"
 
 #include <QTemporaryDir>
@@ -186,4 +187,95 @@ TEST_P(DemoRun, QueryParametersComeFromNamedExpressions)
     EXPECT_EQ(std::count(values.begin(), values.end(), std::string(" COD")), count);
     for (int e : employees)
         EXPECT_GT(e, 28);
+}
+
+// A date parameter takes the text of a named expression read in the short date format, on
+// both databases: the employees hired before 1990.
+TEST_P(DemoRun, DateParameterFromANamedExpression)
+{
+    vp::Query* employees = NewQuery(
+        "Employees", QStringLiteral("SELECT EmpNo FROM EMPLOYEE WHERE HireDate < :Hired AND "
+                                    "EmpNo > :MinEmp ORDER BY EmpNo"));
+    employees->ParamByName(QStringLiteral("Hired"))->SetDataType(vp::FieldKind::Date);
+    employees->ParamByName(QStringLiteral("MinEmp"))->SetDataType(vp::FieldKind::Integer);
+    report->Functions()->Define(QStringLiteral("Hired"),
+                                QLatin1Char('\'') + vp::DateToStr(QDate(1990, 1, 1)) + QLatin1Char('\''));
+    report->Functions()->Define(QStringLiteral("MinEmp"), QStringLiteral("0"));
+
+    report->Functions()->Open();  // as during a run
+    TVmCustomController::RefreshQueryParams(employees, report->Functions());
+    report->Functions()->Close();
+    ASSERT_TRUE(employees->Active());
+    int count = 0;
+    for (employees->First(); !employees->Eof(); employees->Next())
+        ++count;
+    EXPECT_EQ(count, 16);
+}
+
+// Every parameter kind against the result kinds of named expressions: a matching kind is
+// assigned, any other leaves the parameter as it was.
+TEST_F(RunFixture, QueryParametersTakeOnlyMatchingResultKinds)
+{
+    std::string why;
+    const QString alias = DemoAlias("sqlite", &why);
+    ASSERT_FALSE(alias.isEmpty()) << why;
+    const auto quoted = [](const QString& s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
+    const QDateTime noon(QDate(2024, 2, 29), QTime(12, 30, 15));
+    using K = vp::FieldKind;
+    struct Case {
+        K kind;
+        QString expression;
+        QVariant expected;  // invalid: the parameter keeps its earlier value
+    };
+    const Case cases[] = {
+        {K::String, QStringLiteral("'abc' + 'd'"), QStringLiteral("abcd")},
+        {K::String, QStringLiteral("42"), {}},
+        {K::Integer, QStringLiteral("6 * 7"), 42},
+        {K::SmallInt, QStringLiteral("-3"), -3},
+        {K::Word, QStringLiteral("7"), 7},
+        {K::Integer, QStringLiteral("1.5"), {}},
+        {K::Boolean, QStringLiteral("1 < 2"), true},
+        {K::Boolean, QStringLiteral("1"), {}},
+        {K::Float, QStringLiteral("2.5"), 2.5},
+        {K::Currency, QStringLiteral("1.25"), 1.25},
+        {K::Float, QStringLiteral("3"), {}},
+        {K::Date, quoted(vp::DateToStr(noon.date())), noon.date()},
+        {K::Date, QStringLiteral("'not a date'"), {}},
+        {K::Time, quoted(vp::TimeToStr(noon.time())), noon.time()},
+        {K::DateTime, quoted(vp::DateTimeToStr(noon)), noon},
+        {K::DateTime, QStringLiteral("20240229"), {}},
+        {K::Blob, QStringLiteral("'x'"), {}},
+    };
+    // An earlier value of each kind, for the cases that must leave it alone.
+    const auto earlier = [](K kind) -> QVariant {
+        switch (kind) {
+        case K::String: return QStringLiteral("earlier");
+        case K::Integer: return 99;
+        case K::Boolean: return false;
+        case K::Float: return 9.5;
+        case K::Date: return QDate(2000, 1, 2);
+        case K::DateTime: return QDateTime(QDate(2000, 1, 2), QTime(3, 4, 5));
+        default: return QByteArray("earlier");
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression.toStdString());
+        auto* query = new vp::Query(form.get());
+        query->SetDatabaseName(alias);
+        query->SetSQL(QStringLiteral("SELECT :P AS P"));
+        vp::Param* param = query->ParamByName(QStringLiteral("P"));
+        param->SetDataType(c.kind);
+        param->SetValue(earlier(c.kind));
+        report->Functions()->Define(QStringLiteral("P"), c.expression);
+        report->Functions()->Open();  // as during a run
+        TVmCustomController::RefreshQueryParams(query, report->Functions());
+        report->Functions()->Close();
+        EXPECT_TRUE(query->Active());
+        QVariant value = param->Value();
+        if (value.typeId() == QMetaType::QDateTime)  // compared as wall time
+            value = QDateTime(value.toDateTime().date(), value.toDateTime().time());
+        EXPECT_EQ(value, c.expected.isValid() ? c.expected : earlier(c.kind));
+        report->Functions()->Remove(QStringLiteral("P"));
+        delete query;
+    }
 }
