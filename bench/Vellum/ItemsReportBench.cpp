@@ -14,7 +14,6 @@
 // totals and the report total against SQL); a failed check aborts the program.
 
 #include "DatabaseAliases.h"
-#include "Printer.h"
 #include "Query.h"
 #include "VmCtrls.h"
 #include "VmExport.h"
@@ -23,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -562,15 +560,3 @@ ITEMS_CASE(BM_ExportCsv, 10, 3);
 ITEMS_CASE(BM_RawSqlite, 200, 30);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    vp::SetPrinterDeviceFactory(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

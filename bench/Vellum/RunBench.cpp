@@ -2,10 +2,8 @@
 // resident memory of the run.
 
 #include "MemoryDataSet.h"
-#include "Printer.h"
 #include "Vellum.h"
 
-#include <QGuiApplication>
 
 #include "ProcessMemory.h"
 
@@ -95,15 +93,3 @@ void GroupedReport(benchmark::State& state)
 BENCHMARK(GroupedReport)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    vp::SetPrinterDeviceFactory(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,6 @@
 // Laid-out lines per second for word-wrapped memos measured with the real font.
 #include "VmCtrls.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -41,13 +40,3 @@ void WordWrappedMemo(benchmark::State& state)
 BENCHMARK(WordWrappedMemo)->Arg(10)->Arg(100);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
