@@ -397,6 +397,26 @@ void SetCounters(benchmark::State& state, const Expected& e, double seconds, int
         state.counters["store_MB"] = storeBytes / 1048576.0;
 }
 
+// Time and peak resident memory gained of the benchmark's iterations.
+struct Measured {
+    double seconds = 0;
+    long peakGainKB = 0;
+};
+
+// Runs one timed iteration of `body`, reporting its time to the benchmark as manual time.
+template <class Body>
+void TimeIteration(benchmark::State& state, Measured& m, Body&& body)
+{
+    const long before = ProcStatusKB("VmRSS:");
+    ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    m.seconds += elapsed;
+    m.peakGainKB = std::max(m.peakGainKB, ProcStatusKB("VmHWM:") - before);
+}
+
 // One run before timing, with the print hooks on, checked against SQL.
 void CheckedPages(ItemsReport& r, const Expected& e, bool compressed)
 {
@@ -416,21 +436,11 @@ void Pages(benchmark::State& state, bool compressed)
     ItemsReport r(db);
     CheckedPages(r, db.expected, compressed);
 
-    long peakGainKB = 0;
+    Measured m;
     RunResult result;
-    double seconds = 0;
-    for (auto _ : state) {
-        const long before = ProcStatusKB("VmRSS:");
-        ResetPeak();
-        const auto start = std::chrono::steady_clock::now();
-        result = RunToPages(r, compressed);
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        peakGainKB = std::max(peakGainKB, ProcStatusKB("VmHWM:") - before);
-    }
-    SetCounters(state, db.expected, seconds, result.pages, peakGainKB, result.storeBytes);
+    for (auto _ : state)
+        TimeIteration(state, m, [&] { result = RunToPages(r, compressed); });
+    SetCounters(state, db.expected, m.seconds, result.pages, m.peakGainKB, result.storeBytes);
 }
 
 void BM_Pages(benchmark::State& state)
@@ -488,23 +498,13 @@ void BM_ExportCsv(benchmark::State& state)
                                                " detail lines of " + std::to_string(lines));
     }
 
-    long peakGainKB = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const long before = ProcStatusKB("VmRSS:");
-        ResetPeak();
-        const auto start = std::chrono::steady_clock::now();
-        {
+    Measured m;
+    for (auto _ : state)
+        TimeIteration(state, m, [&] {
             TVmCommaSeparatedFilter filter(target);
             r.report->ExportReport(&filter);
-        }
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        peakGainKB = std::max(peakGainKB, ProcStatusKB("VmHWM:") - before);
-    }
-    SetCounters(state, db.expected, seconds, 0, peakGainKB, 0);
+        });
+    SetCounters(state, db.expected, m.seconds, 0, m.peakGainKB, 0);
     state.counters["csv_MB"] = QFileInfo(target).size() / 1048576.0;
 }
 
@@ -518,35 +518,28 @@ void BM_RawSqlite(benchmark::State& state)
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(handle, kSelect, -1, &stmt, nullptr) != SQLITE_OK)
         Fail(sqlite3_errmsg(handle));
-    long peakGainKB = 0;
-    double seconds = 0;
+    Measured m;
     for (auto _ : state) {
-        const long before = ProcStatusKB("VmRSS:");
-        ResetPeak();
-        const auto start = std::chrono::steady_clock::now();
-        sqlite3_reset(stmt);
         qint64 rows = 0, orders = 0, items = 0, parts = 0, sumQty = 0;
         double discounts = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            orders += sqlite3_column_int64(stmt, 0);
-            items += sqlite3_column_int64(stmt, 1);
-            parts += sqlite3_column_int64(stmt, 2);
-            sumQty += sqlite3_column_int64(stmt, 3);
-            discounts += sqlite3_column_double(stmt, 4);
-        }
-        benchmark::DoNotOptimize(orders + items + parts);
-        benchmark::DoNotOptimize(discounts);
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        seconds += elapsed;
-        peakGainKB = std::max(peakGainKB, ProcStatusKB("VmHWM:") - before);
+        TimeIteration(state, m, [&] {
+            sqlite3_reset(stmt);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                ++rows;
+                orders += sqlite3_column_int64(stmt, 0);
+                items += sqlite3_column_int64(stmt, 1);
+                parts += sqlite3_column_int64(stmt, 2);
+                sumQty += sqlite3_column_int64(stmt, 3);
+                discounts += sqlite3_column_double(stmt, 4);
+            }
+            benchmark::DoNotOptimize(orders + items + parts);
+            benchmark::DoNotOptimize(discounts);
+        });
         Check(rows == db.expected.rows && sumQty == db.expected.sumQty, "sqlite3 scan");
     }
     sqlite3_finalize(stmt);
     sqlite3_close(handle);
-    SetCounters(state, db.expected, seconds, 0, peakGainKB, 0);
+    SetCounters(state, db.expected, m.seconds, 0, m.peakGainKB, 0);
 }
 
 // Fixed iterations so that one case takes a few seconds at either size.

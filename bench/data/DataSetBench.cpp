@@ -8,6 +8,8 @@
 #include "DatabaseAliases.h"
 #include "Query.h"
 
+#include "ProcessMemory.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -16,7 +18,6 @@
 
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -49,17 +50,6 @@ QString Database(int rows)
     made[rows] = path;
     vp::SetDatabaseAlias(QStringLiteral("BENCH%1").arg(rows), QStringLiteral("sqlite:") + path);
     return path;
-}
-
-long ResidentKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Every field of every record read through its typed accessor.
@@ -117,6 +107,30 @@ void BM_WalkRawSqlite(benchmark::State& state)
 }
 BENCHMARK(BM_WalkRawSqlite)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Walks `q` once per iteration, sampling resident memory along the way; reports the most it
+// grew over a walk.
+void WalkAndSampleMemory(benchmark::State& state, vp::Query& q, int rows)
+{
+    const auto resident = [] { return vmbench::ProcStatusKB("VmRSS:"); };
+    long growth = 0;
+    for (auto _ : state) {
+        const long before = resident();
+        long peak = before;
+        q.Open();
+        int n = 0;
+        for (; !q.Eof(); q.Next()) {
+            benchmark::DoNotOptimize(q.Fields(5)->AsString());
+            if (++n % 10000 == 0)
+                peak = std::max(peak, resident());
+        }
+        peak = std::max(peak, resident());
+        q.Close();
+        growth = std::max(growth, peak - before);
+    }
+    state.counters["rss_growth_KiB"] = double(growth);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 // Resident memory gained while walking all rows, sampled along the way: it must not grow with
 // the row count.
 void BM_WalkMemory(benchmark::State& state)
@@ -126,23 +140,7 @@ void BM_WalkMemory(benchmark::State& state)
     vp::Query q;
     q.SetDatabaseName(QStringLiteral("BENCH%1").arg(rows));
     q.SetSQL(QString::fromLatin1(kSelect));
-    long growth = 0;
-    for (auto _ : state) {
-        const long before = ResidentKiB();
-        long peak = before;
-        q.Open();
-        int n = 0;
-        for (; !q.Eof(); q.Next()) {
-            benchmark::DoNotOptimize(q.Fields(5)->AsString());
-            if (++n % 10000 == 0)
-                peak = std::max(peak, ResidentKiB());
-        }
-        peak = std::max(peak, ResidentKiB());
-        q.Close();
-        growth = std::max(growth, peak - before);
-    }
-    state.counters["rss_growth_KiB"] = double(growth);
-    state.SetItemsProcessed(state.iterations() * rows);
+    WalkAndSampleMemory(state, q, rows);
 }
 BENCHMARK(BM_WalkMemory)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -175,23 +173,7 @@ void BM_WalkMemoryPostgres(benchmark::State& state)
     vp::Query q;
     q.SetDatabaseName(alias);
     q.SetSQL(QStringLiteral("SELECT Id, Name, Amount, Price, Stamp, Notes FROM t%1 ORDER BY Id").arg(rows));
-    long growth = 0;
-    for (auto _ : state) {
-        const long before = ResidentKiB();
-        long peak = before;
-        q.Open();
-        int n = 0;
-        for (; !q.Eof(); q.Next()) {
-            benchmark::DoNotOptimize(q.Fields(5)->AsString());
-            if (++n % 10000 == 0)
-                peak = std::max(peak, ResidentKiB());
-        }
-        peak = std::max(peak, ResidentKiB());
-        q.Close();
-        growth = std::max(growth, peak - before);
-    }
-    state.counters["rss_growth_KiB"] = double(growth);
-    state.SetItemsProcessed(state.iterations() * rows);
+    WalkAndSampleMemory(state, q, rows);
 }
 BENCHMARK(BM_WalkMemoryPostgres)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
