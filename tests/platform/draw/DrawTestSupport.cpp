@@ -13,14 +13,12 @@ namespace vp::test {
 
 namespace {
 
-// Fonts need a GUI application; the offscreen platform provides one without a display.
+// Fonts need a GUI application; every test program starts on the offscreen platform.
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         if (!QCoreApplication::instance()) {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
             static int argc = 1;
             static char name[] = "draw_tests";
             static char* argv[] = {name, nullptr};
