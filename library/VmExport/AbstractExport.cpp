@@ -13,6 +13,23 @@ namespace {
 // Collected output goes to the stream in pieces of about this size, and at least once a page.
 constexpr qsizetype kFlushSize = 64 * 1024;
 
+// Gives every entry the rank of its `position` among the page's distinct positions, in
+// `number`; returns the highest rank.
+int NumberPositionsOf(std::vector<TTextEntry>& entries, long double TTextEntry::*position,
+                      int TTextEntry::*number)
+{
+    TVmPositions positions;
+    for (const TTextEntry& entry : entries)
+        positions.AddPosition(entry.*position);
+    positions.NumberPositions();
+    int total = 0;
+    for (TTextEntry& entry : entries) {
+        entry.*number = positions.FindNumber(entry.*position);
+        total = std::max(total, entry.*number);
+    }
+    return total;
+}
+
 }  // namespace
 
 TVmAbstractExportFilter::TVmAbstractExportFilter(const QString& fileName)
@@ -144,28 +161,12 @@ void TVmAbstractExportFilter::StorePage() {}
 
 void TVmAbstractExportFilter::NumberColumns()
 {
-    TVmPositions positions;
-    for (const TTextEntry& entry : m_entries)
-        positions.AddPosition(entry.X);
-    positions.NumberPositions();
-    m_columnTotal = 0;
-    for (TTextEntry& entry : m_entries) {
-        entry.Column = positions.FindNumber(entry.X);
-        m_columnTotal = std::max(m_columnTotal, entry.Column);
-    }
+    m_columnTotal = NumberPositionsOf(m_entries, &TTextEntry::X, &TTextEntry::Column);
 }
 
 void TVmAbstractExportFilter::NumberLines()
 {
-    TVmPositions positions;
-    for (const TTextEntry& entry : m_entries)
-        positions.AddPosition(entry.Y);
-    positions.NumberPositions();
-    m_lineTotal = 0;
-    for (TTextEntry& entry : m_entries) {
-        entry.Line = positions.FindNumber(entry.Y);
-        m_lineTotal = std::max(m_lineTotal, entry.Line);
-    }
+    m_lineTotal = NumberPositionsOf(m_entries, &TTextEntry::Y, &TTextEntry::Line);
 }
 
 TVmAbstractExportFilter::Cell TVmAbstractExportFilter::CellAt(int line, int column) const
