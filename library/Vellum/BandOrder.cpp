@@ -33,6 +33,11 @@ TVmBandType WidthType(TVmCustomBand* band)
 
 }  // namespace
 
+bool TCustomVellum::IsFullWidthBand(TVmCustomBand* band)
+{
+    return band && IsFullWidth(WidthType(band));
+}
+
 struct TCustomVellum::Registration {
     std::unordered_set<const TVmCustomBand*> registered;
     // The first child band of each band in the current order.

@@ -4,6 +4,9 @@
 #include "ExportFilter.h"
 #include "Rounding.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 int Round(long double v)
@@ -25,36 +28,81 @@ constexpr int kMaxChain = 1000;
 // Report side
 // ---------------------------------------------------------------------------------------------
 
+long double TCustomVellum::LayoutPaperLength() const
+{
+    // The device holds the sheet as it comes out of the printer; landscape turns it, for
+    // standard and custom paper alike.
+    return Page()->Orientation() == poPortrait ? OutputDevice->SheetLength()
+                                               : OutputDevice->SheetWidth();
+}
+
 int TCustomVellum::SpaceLeft() const
 {
     if (!Busy || CursorY == -1 || !OutputDevice)
         return 0;
     if (ExportTarget && ExportTarget->ContinuousPage())
         return OutputDevice->SheetLength();
-    const TVmPage* page = Page();
-    const long double sheet = page->Orientation() == poPortrait ||
-                                      page->PaperSize() == TVmPaperSize::Custom
-                                  ? OutputDevice->SheetLength()
-                                  : OutputDevice->SheetWidth();
-    return Round(sheet - page->BottomMargin() - PageFooterHeight - CursorY);
+    return Round(LayoutPaperLength() - Page()->BottomMargin() - PageFooterHeight - CursorY);
 }
+
+namespace {
+
+// Bands that a page change prints at fixed places; the rest follow the cursor.
+bool FlowsWithContent(const TVmCustomBand* band)
+{
+    const TVmBandType type = band->BandType();
+    return type != rbPageHeader && type != rbPageFooter && type != rbOverlay;
+}
+
+}  // namespace
 
 void TCustomVellum::EmitBand(TVmCustomBand* band)
 {
     if (!band)
         return;
+    // A full-width band after content in several columns goes below the lowest column, from
+    // the left margin; when it does not fit there it starts a new page, not the next column.
+    const bool multiColumn = Page()->Columns() > 1 && FlowsWithContent(band) &&
+                             IsFullWidthBand(band) && !InColumnChange();
+    const bool wasSpanning = m_spanningColumns;
+    if (multiColumn && PageCounter > 0) {
+        CursorX = Round(Page()->LeftMargin());
+        CursorY = std::max(CursorY, m_pageContentBottom);
+        ColumnIndex = 1;
+        if (m_columnNumber)
+            TVmEvEnvironment::StoreInteger(m_columnNumber, ColumnIndex);
+    }
+    if (multiColumn)
+        m_spanningColumns = true;
     if (band->AlignToBottom() && OutputDevice) {
         if (band->BandType() == rbSummary && !Options().testFlag(LastPageFooter))
             PageFooterHeight = 0;
-        const long double paper = Page()->Orientation() == poPortrait
-                                      ? OutputDevice->SheetLength()
-                                      : OutputDevice->SheetWidth();
-        const int target =
-            Round(paper - Page()->BottomMargin() - band->Size()->Height() - PageFooterHeight);
-        if (target > CursorY)
-            CursorY = target;
+        auto target = [&] {
+            return Round(LayoutPaperLength() - Page()->BottomMargin() - band->Size()->Height() -
+                         PageFooterHeight);
+        };
+        // Below content that leaves no room for it at the bottom: on the next column or page,
+        // at its bottom.
+        if (PageCounter > 0 && target() < CursorY && !InColumnChange() &&
+            Round(band->HeightWithLinks()) <= Page()->UsableHeight())
+            AdvanceColumn();
+        CursorY = std::max(CursorY, target());
     }
-    band->RenderBand();
+    try {
+        band->RenderBand();
+    } catch (...) {
+        m_spanningColumns = wasSpanning;
+        throw;
+    }
+    m_spanningColumns = wasSpanning;
+    if (multiColumn && PageCounter > 0) {
+        // Columns after it start below it.
+        ColumnIndex = 1;
+        CursorX = Round(Page()->LeftMargin());
+        ColumnTopY = CursorY;
+        if (m_columnNumber)
+            TVmEvEnvironment::StoreInteger(m_columnNumber, ColumnIndex);
+    }
 }
 
 void TCustomVellum::ForcePageBreak()
@@ -88,16 +136,14 @@ void TCustomVellum::AdvanceColumn()
         ~Depth() { --n; }
     } depth(m_columnChange);
     const TVmPage* page = Page();
-    if (ColumnIndex >= page->Columns()) {
+    if (ColumnIndex >= page->Columns() || m_spanningColumns) {
         ColumnIndex = 1;
         CursorX = Round(page->LeftMargin());
-        StartNewPage();
+        BeginNextPage();
     } else {
-        long long width;
-        if (TVmCustomBand* detail = Bands()->BandByIndex(4))
-            width = Round(detail->Size()->Width());
-        else
-            width = page->ColumnWidth();
+        // From the page's own geometry: the bands' design widths are whole pixels at the
+        // design zoom and may be older than the margins.
+        const long long width = page->ColumnWidth();
         CursorX = int(CursorX + width + Round(page->ColumnSpace()));
         CursorY = ColumnTopY;
         ++ColumnIndex;
@@ -109,9 +155,18 @@ void TCustomVellum::AdvanceColumn()
         if (MainController())
             MainController()->ReprintGroupHeaders();
     }
+    m_columnBodyTop = CursorY;
 }
 
 void TCustomVellum::StartNewPage()
+{
+    if (!Busy || InColumnChange())
+        return;
+    ColumnIndex = Page()->Columns();
+    AdvanceColumn();
+}
+
+void TCustomVellum::BeginNextPage()
 {
     EndCurrentPage();
     if (ExportTarget)
@@ -127,6 +182,7 @@ void TCustomVellum::StartNewPage()
     if (PageCounter > 1 || Options().testFlag(FirstPageHeader))
         EmitBand(Bands()->BandByIndex(2));
     ColumnTopY = CursorY;
+    m_pageContentBottom = CursorY;
     if (PageCounter == 1)
         if (TVmCustomBand* title = Bands()->BandByIndex(1))
             ColumnTopY += Round(title->Size()->Height());
@@ -137,9 +193,10 @@ void TCustomVellum::EndCurrentPage()
     if (PageCounter > 0) {
         const TVmPage* page = Page();
         // A continuous page has no bottom: its footer goes right below the content instead of
-        // in the middle of it.
+        // in the middle of it. Elsewhere the footer keeps its place on every page, also on the
+        // one a bottom-aligned summary leaves after it stopped reserving room for the last.
         if (!(ExportTarget && ExportTarget->ContinuousPage()))
-            CursorY = Round(page->Length() - page->BottomMargin() - PageFooterHeight);
+            CursorY = Round(page->Length() - page->BottomMargin() - m_footerReserve);
         CursorX = Round(page->LeftMargin());
         if (!(OnLastPage && !Options().testFlag(LastPageFooter)))
             EmitBand(Bands()->BandByIndex(6));
@@ -160,6 +217,25 @@ void TCustomVellum::EndCurrentPage()
         ExportTarget->ClosePage();
 }
 
+int TCustomVellum::FreshPageRoom() const
+{
+    auto chainHeight = [](TVmCustomBand* band) {
+        long double height = 0;
+        int steps = 0;
+        for (TVmCustomBand* b = band; b && steps < kMaxChain; b = b->ChildBand(), ++steps)
+            if (b->Enabled())
+                height += b->Size()->Height();
+        return height;
+    };
+    const TVmPage* page = Page();
+    const long double top = page->TopMargin() +
+                            (PageCounter > 0 || Options().testFlag(FirstPageHeader)
+                                 ? chainHeight(Bands()->BandByIndex(2))
+                                 : 0) +
+                            chainHeight(Bands()->BandByIndex(3));
+    return Round(LayoutPaperLength() - page->BottomMargin() - PageFooterHeight - top);
+}
+
 void TCustomVellum::ComputePageFooterHeight()
 {
     PageFooterHeight = 0;
@@ -172,6 +248,7 @@ void TCustomVellum::ComputePageFooterHeight()
         for (TVmCustomBand* c = band->ChildBand(); c && steps < kMaxChain; c = c->ChildBand(), ++steps)
             PageFooterHeight += c->Size()->Height();
     }
+    m_footerReserve = PageFooterHeight;
 }
 
 std::vector<TVmPrintable*> TCustomVellum::ReportPrintables() const
@@ -220,15 +297,14 @@ void TVmCustomBand::EnsureRoom()
 {
     TCustomVellum* report = OwnerReport();
     const int needed = Round(HeightWithLinks());
-    if (BandType() != rbPageFooter && !report->InColumnChange() && needed > report->SpaceLeft()) {
-        const TVmPage* page = report->Page();
-        if (needed <= page->Length() - (page->TopMargin() + page->BottomMargin())) {
-            report->AdvanceColumn();
-            return;
-        }
-        // Taller than a page: it runs past the bottom, but from the top of a column so that
-        // no two such bands are drawn wholly below the page.
-        if (report->PageCounter > 0 && report->CursorY != report->ColumnTopY) {
+    if (BandType() != rbPageFooter && !report->InColumnChange() && report->PageCounter > 0 &&
+        needed > report->SpaceLeft()) {
+        // At the top of a fresh column a band moves on only where a fresh page has more room
+        // for it; otherwise it would leave nothing but empty pages behind. It then prints here,
+        // cut at the room it has.
+        const bool atTop = report->CursorY == report->ColumnTopY ||
+                           report->CursorY == report->m_columnBodyTop;
+        if (!atTop || needed <= report->FreshPageRoom()) {
             report->AdvanceColumn();
             return;
         }
@@ -247,81 +323,11 @@ void TVmCustomBand::RenderBand()
         BeforePrint(this, printBand);
 
     if (printBand) {
-        const TVmBandType type = BandType();
-        if (ForceNewPage() && Breakable(type) && report->PageCounter > 0)
-            report->ForcePageBreak();
-        else if (ForceNewColumn() && Breakable(type) && report->PageCounter > 0)
-            report->ForceColumnBreak();
-        else
-            EnsureRoom();
-        // Any band printed ends the grace of the forced page break after the title.
-        if (type != rbTitle && type != rbColumnHeader && type != rbPageHeader &&
-            type != rbPageFooter && type != rbOverlay)
-            report->SkipNextPageBreak = false;
-
+        PlaceOnPage();
         if (OwningController())
             OwningController()->NotifyExpressionClients(0);
-
-        TVmPrinter* device = report->OutputDevice;
-        auto deviceRect = [&](long double extra) {
-            const int l = device->ToDeviceX(report->CursorX);
-            const int t = device->ToDeviceY(report->CursorY);
-            const int r = device->ToDeviceX(report->CursorX + Size()->Width());
-            const int b = device->ToDeviceY(report->CursorY + Size()->Height() + extra);
-            return QRect(l, t, r - l, b - t);
-        };
-        if (device)
-            BandRect = deviceRect(0);
-
-        const long double saved = Size()->Height();
-        if (saved > 0 && Enabled()) {
-            const bool canDraw = report->DrawPass && device && device->Canvas();
-            if (canDraw) {
-                vp::Canvas* canvas = device->Canvas();
-                vp::Brush brush;
-                brush.style = vp::BrushStyle::Solid;
-                brush.color = Color();
-                canvas->SetBrush(brush);
-                canvas->FillRect(BandRect);
-            }
-            Expansion = 0;
-            bool first = true;
-            bool allDone;
-            do {
-                allDone = true;
-                for (vp::Control* child : std::vector<vp::Control*>(ControlList())) {
-                    auto* printable = qobject_cast<TVmPrintable*>(child);
-                    if (!printable || !printable->Enabled())
-                        continue;
-                    if (first || !printable->PrintComplete)
-                        printable->PrintAt(report->CursorX, report->CursorY);
-                    allDone = allDone && printable->PrintComplete;
-                }
-                if (report->DrawPass && device && device->Canvas()) {
-                    BandRect = deviceRect(Expansion + 1);
-                    Frame()->DrawFrame(*device->Canvas(), BandRect, device->ScaleX(),
-                                       device->ScaleY());
-                }
-                if (!allDone) {
-                    // A printable that printed nothing on a fresh column or page never will:
-                    // it is finished there instead of adding columns forever.
-                    const bool fresh = !first && Expansion == 0;
-                    if (fresh) {
-                        for (vp::Control* child : ControlList())
-                            if (auto* printable = qobject_cast<TVmPrintable*>(child))
-                                printable->PrintComplete = true;
-                        allDone = true;
-                    } else {
-                        report->AdvanceColumn();
-                        Size()->SetNativeValue(TVmBandSize::IndexHeight, saved);
-                        Expansion = 0;
-                    }
-                }
-                first = false;
-            } while (!allDone);
-            report->CursorY += Round(Size()->Height() + Expansion);
-            Size()->SetNativeValue(TVmBandSize::IndexHeight, saved);
-        }
+        if (Size()->Height() > 0 && Enabled())
+            PrintContent();
     } else if (OwningController() && !Enabled()) {
         OwningController()->NotifyExpressionClients(0);
     }
@@ -343,4 +349,125 @@ void TVmCustomBand::RenderBand()
         if (footer)
             child->SetBandTypeValue(rbChild);
     }
+}
+
+void TVmCustomBand::PlaceOnPage()
+{
+    TCustomVellum* report = OwnerReport();
+    const TVmBandType type = BandType();
+    // A band printed while a page or column starts is at its top already: a forced break
+    // there would start the next page or column again, without end.
+    const bool mayBreak = Breakable(type) && report->PageCounter > 0 && !report->InColumnChange();
+    if (ForceNewPage() && mayBreak)
+        report->ForcePageBreak();
+    else if (ForceNewColumn() && mayBreak)
+        report->ForceColumnBreak();
+    else
+        EnsureRoom();
+    // Any band printed ends the grace of the forced page break after the title.
+    if (type != rbTitle && type != rbColumnHeader && type != rbPageHeader &&
+        type != rbPageFooter && type != rbOverlay)
+        report->SkipNextPageBreak = false;
+    if (report->OutputDevice)
+        BandRect = DeviceRect(0);
+}
+
+QRect TVmCustomBand::DeviceRect(long double extra) const
+{
+    const TCustomVellum* report = OwnerReport();
+    const TVmPrinter* device = report->OutputDevice;
+    const int l = device->ToDeviceX(report->CursorX);
+    const int t = device->ToDeviceY(report->CursorY);
+    const int r = device->ToDeviceX(report->CursorX + RunWidth);
+    const int b = device->ToDeviceY(report->CursorY + Size()->Height() + extra);
+    return QRect(l, t, r - l, b - t);
+}
+
+void TVmCustomBand::PrintContent()
+{
+    TCustomVellum* report = OwnerReport();
+    TVmPrinter* device = report->OutputDevice;
+    vp::Canvas* canvas = report->DrawPass && device ? device->Canvas() : nullptr;
+
+    // What does not fit the room left even here (a band taller than the room between the
+    // page's header and footer) is cut at that room: it never covers the page footer or runs
+    // off the printable area. Bands that fit are not clipped, so ordinary pages record no clip.
+    std::optional<QRect> clip;
+    if (canvas && BandType() != rbPageFooter && BandType() != rbOverlay &&
+        !(report->ExportTarget && report->ExportTarget->ContinuousPage()) &&
+        Round(Size()->Height()) > report->SpaceLeft()) {
+        const TVmPage* page = report->Page();
+        const long double bottom = report->CursorY + std::max(report->SpaceLeft(), 0);
+        const int l = device->ToDeviceX(page->LeftMargin());
+        const int t = device->ToDeviceY(report->CursorY);
+        const int r = device->ToDeviceX(page->Width() - page->RightMargin());
+        const int b = device->ToDeviceY(bottom);
+        clip = QRect(l, t, std::max(r - l, 0), std::max(b - t, 0));
+    }
+    auto applyClip = [&] {
+        if (clip)
+            canvas->IntersectClipRect(*clip);
+    };
+
+    if (canvas) {
+        applyClip();
+        vp::Brush brush;
+        brush.style = vp::BrushStyle::Solid;
+        brush.color = Color();
+        canvas->SetBrush(brush);
+        canvas->FillRect(BandRect);
+    }
+    // Bands printed at fixed places (page footers) or while a page starts (headers) have no
+    // next column to continue on: what does not fit their box is not printed.
+    const bool mayContinue = BandType() != rbPageFooter && !report->InColumnChange();
+    const long double saved = Size()->Height();
+    Expansion = 0;
+    bool first = true;
+    bool allDone;
+    do {
+        allDone = true;
+        bool advanced = false;
+        for (vp::Control* child : std::vector<vp::Control*>(ControlList())) {
+            auto* printable = qobject_cast<TVmPrintable*>(child);
+            if (!printable || !printable->Enabled())
+                continue;
+            if (first || !printable->PrintComplete) {
+                applyClip();
+                printable->PrintAdvanced = false;
+                printable->PrintAt(report->CursorX, report->CursorY);
+                advanced = advanced || printable->PrintAdvanced;
+            }
+            allDone = allDone && printable->PrintComplete;
+        }
+        if (canvas) {
+            applyClip();
+            BandRect = DeviceRect(Expansion + 1);
+            Frame()->DrawFrame(*canvas, BandRect, device->ScaleX(), device->ScaleY());
+        }
+        if (!allDone) {
+            // A continuation that printed nothing on a fresh column never will: it is
+            // finished there instead of adding columns forever.
+            const bool stuck = !first && Expansion == 0 && !advanced;
+            if (!mayContinue || stuck) {
+                for (vp::Control* child : ControlList())
+                    if (auto* printable = qobject_cast<TVmPrintable*>(child))
+                        printable->PrintComplete = true;
+                allDone = true;
+            } else {
+                if (clip) {
+                    canvas->RemoveClip();
+                    clip.reset();
+                }
+                report->AdvanceColumn();
+                Size()->SetNativeValue(TVmBandSize::IndexHeight, saved);
+                Expansion = 0;
+            }
+        }
+        first = false;
+    } while (!allDone);
+    if (clip)
+        canvas->RemoveClip();
+    report->CursorY += Round(Size()->Height() + Expansion);
+    report->m_pageContentBottom = std::max(report->m_pageContentBottom, report->CursorY);
+    Size()->SetNativeValue(TVmBandSize::IndexHeight, saved);
 }

@@ -190,8 +190,21 @@ bool TVmCustomController::DetectGroupBreaks()
     return false;
 }
 
+namespace {
+
+struct Counting {
+    int& n;
+    explicit Counting(int& count) : n(count) { ++n; }
+    ~Counting() { --n; }
+    Counting(const Counting&) = delete;
+    Counting& operator=(const Counting&) = delete;
+};
+
+}  // namespace
+
 void TVmCustomController::PrintGroupHeaders()
 {
+    const Counting printing(m_groupBandsPrinting);
     for (TVmGroup* g : std::vector<TVmGroup*>(m_groupChain)) {
         if (!g->BreakFlag)
             continue;
@@ -203,6 +216,7 @@ void TVmCustomController::PrintGroupHeaders()
 
 void TVmCustomController::PrintGroupFooters()
 {
+    const Counting printing(m_groupBandsPrinting);
     const std::vector<TVmGroup*> chain = m_groupChain;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         TVmGroup* g = *it;
@@ -216,9 +230,10 @@ void TVmCustomController::PrintGroupFooters()
 
 void TVmCustomController::ReprintGroupHeaders()
 {
-    for (TVmGroup* g : m_groupChain)
-        if (g->BreakFlag)
-            return;
+    // The break flags of a record stay set while its detail and nested loops print, which may
+    // take several pages; only group bands being printed right now stop the reprint.
+    if (m_groupBandsPrinting > 0)
+        return;
     for (TVmCustomController* c : std::vector<TVmCustomController*>(m_beforeList))
         c->ReprintGroupHeaders();
     const int page = m_ownerReport ? m_ownerReport->PageCounter : 0;
@@ -336,6 +351,10 @@ void TVmController::RunLoop()
     TCustomVellum* report = OwnerReport();
     for (TVmGroup* g : GroupChain())
         g->HasValue = false;
+    // The detail printed for an empty source is no record: totals do not count it, in the
+    // first run as in every later one and for every master record of a nested loop.
+    if (m_detailBand)
+        m_detailBand->SetOwningController(nullptr);
     if ((!IsOpenDataSet(m_dataSet) && !OnNeedData) || !report) {
         if (PrintIfEmpty())
             PrintWhenEmpty();

@@ -74,8 +74,13 @@ void TCustomVellum::ApplyPrinterSettings()
     device->SetPrinterNumber(m_printerSettings->PrinterNumber());
     device->SetPaperSize(Page()->PaperSize());
     if (device->PaperSize() == TVmPaperSize::Custom) {
-        device->SetSheetWidth(int(vp::RoundHalfEven(Page()->Width())));
-        device->SetSheetLength(int(vp::RoundHalfEven(Page()->Length())));
+        // The page holds custom paper as laid out, the device as the sheet comes from the
+        // printer, before landscape turns it.
+        const bool landscape = Page()->Orientation() == poLandscape;
+        const int width = int(vp::RoundHalfEven(Page()->Width()));
+        const int length = int(vp::RoundHalfEven(Page()->Length()));
+        device->SetSheetWidth(landscape ? length : width);
+        device->SetSheetLength(landscape ? width : length);
     }
     device->SetOrientation(Page()->Orientation() == poLandscape ? QPageLayout::Landscape
                                                                 : QPageLayout::Portrait);
@@ -240,7 +245,8 @@ void TCustomVellum::GeneratePages(bool appending)
         Page()->SetPaperSize(OutputDevice->PaperSize());
         Page()->SetOrientation(OutputDevice->Orientation() == QPageLayout::Landscape ? poLandscape
                                                                                      : poPortrait);
-        ColumnIndex = 1;
+        // The first report of a document starts its first page as a run of its own does.
+        ColumnIndex = PageCounter == 0 ? Page()->Columns() : 1;
     }
     if (ExportTarget && !ExportTarget->ExportActive()) {
         ExportTarget->BeginExport(int(vp::RoundHalfEven(Page()->Width())),
@@ -248,13 +254,18 @@ void TCustomVellum::GeneratePages(bool appending)
         undo.exportBegun = true;
     }
     ComputePageFooterHeight();
-    for (TVmCustomBand* band : std::vector<TVmCustomBand*>(BandOrder()))
+    const long double columnWidth = (long double)Page()->ColumnWidth();
+    for (TVmCustomBand* band : std::vector<TVmCustomBand*>(BandOrder())) {
         band->SetOwnerReport(this);
+        band->RunWidth = IsFullWidthBand(band) ? Page()->PrintableWidth() : columnWidth;
+    }
     for (TVmPrintable* printable : ReportPrintables())
         printable->SetOwnerReport(this);
     CursorX = int(vp::RoundHalfEven(Page()->LeftMargin()));
     if (appending)
         ColumnTopY = CursorY;  // the column continues below the previous report's last band
+    m_pageContentBottom = appending ? CursorY : 0;
+    m_columnBodyTop = appending ? CursorY : -1;
     MainController()->CollectDependents();
 
     SharedEnvironment().Open();

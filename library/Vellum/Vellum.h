@@ -496,6 +496,9 @@ private:
     std::vector<TVmCustomController*> m_afterList;
     std::vector<TVmGroup*> m_groupChain;
     std::vector<TVmPrintable*> m_expressionClients;
+    // Set while group headers or footers print: a page change in the middle of them reprints
+    // nothing, the group bands being printed are what the new page shows.
+    int m_groupBandsPrinting = 0;
     bool m_printIfEmpty = true;
     bool m_printBefore = false;
 };
@@ -604,6 +607,9 @@ public:
     // Run state of page composition.
     long double Expansion = 0;
     QRect BandRect;
+    // Width the band is laid out with during a run, in page units from the page's current
+    // geometry (never from the design surface's pixels, which depend on the zoom).
+    long double RunWidth = 0;
 
     // Page composition of this band on its report.
     void RenderBand();
@@ -616,6 +622,14 @@ public:
     // Set while the report's arrangement moves and sizes the band.
     bool Arranging() const { return m_arranging; }
     void SetArranging(bool on) { m_arranging = on; }
+
+private:
+    // RenderBand's steps: the break or room decision, then the printables, continued on
+    // further columns while they have content left.
+    void PlaceOnPage();
+    void PrintContent();
+    // The band's device rectangle at the cursor, `extra` taller than its height.
+    QRect DeviceRect(long double extra) const;
 
 protected:
     void SetBandTypeValue(TVmBandType type);
@@ -924,6 +938,9 @@ public:
     void ArrangeBands();
     // Adds `band`, unless it is there or going, and the chain of child bands that continue it.
     void RegisterBand(std::vector<TVmCustomBand*>& order, TVmCustomBand* band) const;
+    // Title, headers, footers, summary and overlay span the printable width; the rest, and
+    // child bands of them, are as wide as a column. A child band is as wide as its parent.
+    static bool IsFullWidthBand(TVmCustomBand* band);
 
     // Text measurement on a screen-compatible reference context, in pixels; 0 when it fails.
     int ReferenceTextWidth(const vp::FontSpec& font, const QString& text) const;
@@ -938,7 +955,13 @@ public:
     // Page composition.
     void EmitBand(TVmCustomBand* band);
     int SpaceLeft() const;
+    // The room a band would find at the top of the next page, below its page and column
+    // headers as designed.
+    int FreshPageRoom() const;
     void AdvanceColumn();
+    // A page break like an automatic one: the next page starts with its page header, column
+    // header and reprinted group headers, in column 1. Ignored outside a run and while a page
+    // or column is being started.
     void StartNewPage();
     void EndCurrentPage();
     void ForcePageBreak();
@@ -1006,6 +1029,10 @@ protected:
     TCustomVellum* PanelReport() const override { return const_cast<TCustomVellum*>(this); }
 
 private:
+    friend class TVmCustomBand;
+    // Ends the current page and starts the next; AdvanceColumn's part of a page change.
+    void BeginNextPage();
+
     struct Registration;
     // Lookups of the reorder in progress, so that registering stays linear in the bands.
     Registration* m_registration = nullptr;
@@ -1020,6 +1047,23 @@ private:
     // The device NewOutputDevice made; OutputDevice may point elsewhere.
     std::unique_ptr<TVmPrinter> m_ownedDevice;
     int m_columnChange = 0;
+    // Height of the page footers as the run started: where each page's footer goes, also after
+    // a bottom-aligned summary stopped reserving room for the last one.
+    long double m_footerReserve = 0;
+    // Lowest point any band reached on the current page, for a full-width band that follows
+    // several columns.
+    int m_pageContentBottom = 0;
+    // Set while a full-width band prints in a report with several columns: it has no next
+    // column to move to, only the next page.
+    bool m_spanningColumns = false;
+    // Where the current column's content starts, below the headers its start printed.
+    int m_columnBodyTop = 0;
+    // The printing paper's length as laid out: the sheet's length in portrait, its width in
+    // landscape.
+    long double LayoutPaperLength() const;
+    // A band that is taller than the room of any fresh column: what it draws is clipped to the
+    // room it has, so that it never covers the page footer or leaves the printable area.
+    void ClipOversizeBand(TVmCustomBand* band, bool on);
     TVmEvElement* m_pageNumber = nullptr;
     TVmEvElement* m_columnNumber = nullptr;
     QStringList m_description;
@@ -1087,6 +1131,10 @@ public:
     TVmPrinter* OutputDevice() const { return m_outputDevice; }
     // False asks the band to print the printable again on the next column or page.
     bool PrintComplete = true;
+    // Whether the last PrintAt of an unfinished printable printed any of its content. The band
+    // sets it false before each call; a printable that continues over pages sets it when it
+    // made progress. A continuation that makes none on a fresh column ends the printable.
+    bool PrintAdvanced = false;
 
     // A visible printable that is not enabled does not print.
     virtual bool IsPrintEnabled() const;

@@ -498,6 +498,7 @@ void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long dou
 
     if (PrintComplete)
         NextLine = 0;
+    const qsizetype firstLine = NextLine;
 
     auto* band = qobject_cast<TVmCustomBand*>(Parent());
     long double grown = 0;
@@ -525,6 +526,7 @@ void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long dou
         ++NextLine;
     }
     PrintComplete = NextLine >= count || !m_autoStretch;
+    PrintAdvanced = NextLine > firstLine;
 
     canvas.RemoveClip();
     if (replaced) {

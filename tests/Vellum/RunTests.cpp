@@ -416,7 +416,9 @@ TEST_F(RunFixture, PrinterSettingsReachTheDeviceWithDuplex)
     EXPECT_EQ(device->LastPage(), 4);
     EXPECT_EQ(device->PaperSize(), TVmPaperSize::Custom);
     EXPECT_EQ(device->Orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(device->SheetLength(), 2000);
+    // The custom page is laid out 1500 wide and 2000 long; the device records it so.
+    EXPECT_EQ(device->OrientedPaperWidth(), 1500);
+    EXPECT_EQ(device->OrientedPaperLength(), 2000);
 }
 
 TEST_F(RunFixture, NewOutputDeviceKeepsTheProgressClientAndIsRefusedDuringARun)
