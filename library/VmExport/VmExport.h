@@ -81,8 +81,8 @@ struct TVmPositionEntry {
 };
 
 // Turns the distinct positions of a page into ranks: positions that round to the same whole
-// 0.1 mm are one position, numbered in ascending order from 1. Positions of 0 or less, or of
-// 9999999 or more, get no number.
+// 0.1 mm are one position, numbered in ascending order from 1. Positions of 0 or less get no
+// number; there is no upper bound, as a continuous page has no bottom.
 class TVmPositions {
 public:
     // Accepts positions until NumberPositions.
@@ -97,7 +97,7 @@ public:
 private:
     std::vector<TVmPositionEntry> m_entries;
     // Rounded position to its entry: lookups never walk the list.
-    std::unordered_map<long long, int> m_index;
+    std::unordered_map<long double, int> m_index;
     bool m_updating = true;
 };
 

@@ -42,21 +42,27 @@ TEST(Positions, NearbyPositionsShareANumber)
     EXPECT_EQ(positions.Entries().size(), 4u);
 }
 
-TEST(Positions, OnlyPositionsInsideThePaperRangeAreNumbered)
+// A continuous page has no bottom: every position above 0 is numbered, however far down.
+TEST(Positions, EveryPositionAboveZeroIsNumbered)
 {
     TVmPositions positions;
     for (const long double v : {0.0L, -20.0L, 9999999.0L, 100.0L, 0.3L, 1e30L,
-                                std::numeric_limits<long double>::infinity(), 50.0L})
+                                std::numeric_limits<long double>::infinity(), 50.0L, 12000000.4L,
+                                -0.4L, std::numeric_limits<long double>::quiet_NaN()})
         positions.AddPosition(v);
     positions.NumberPositions();
     EXPECT_EQ(positions.FindNumber(0), 0);
     EXPECT_EQ(positions.FindNumber(-20), 0);
-    EXPECT_EQ(positions.FindNumber(9999999), 0);
-    EXPECT_EQ(positions.FindNumber(1e30L), 0);
-    // 0.3 rounds to 0, but 0 came first and is never numbered.
+    // 0.3 and -0.4 round to 0, but 0 came first and is never numbered.
     EXPECT_EQ(positions.FindNumber(0.3L), 0);
+    EXPECT_EQ(positions.FindNumber(-0.4L), 0);
     EXPECT_EQ(positions.FindNumber(50), 1);
     EXPECT_EQ(positions.FindNumber(100), 2);
+    EXPECT_EQ(positions.FindNumber(9999999), 3);
+    EXPECT_EQ(positions.FindNumber(12000000), 4);
+    EXPECT_EQ(positions.FindNumber(1e30L), 5);
+    EXPECT_EQ(positions.FindNumber(std::numeric_limits<long double>::infinity()), 0);
+    EXPECT_EQ(positions.FindNumber(std::numeric_limits<long double>::quiet_NaN()), 0);
 }
 
 TEST(CsvExport, CellsAreQuotedAndStayOneCell)
@@ -148,6 +154,20 @@ TEST(HtmlExport, FontElementForTextsUnlikeTheReportFont)
         const QByteArray html = ExportPages<TVmHTMLDocumentFilter>({{{100, 100, QStringLiteral("t"), taLeftJustify, c.font}}});
         EXPECT_EQ(html, kHtmlStart + "<TR><TD>" + c.cell + "</TD></TR>\r\n</TABLE>") << c.name;
     }
+}
+
+// A long report on the continuous page goes on past 9,999,999 (about 200,000 records of a 5 mm
+// band): nothing below that is lost.
+TEST(HtmlExport, RowsFarDownTheContinuousPageAreKept)
+{
+    const QByteArray html = ExportPages<TVmHTMLDocumentFilter>({{
+        {100, 100, QStringLiteral("top")},
+        {100, 9999998, QStringLiteral("last short of the old bound")},
+        {100, 9999999, QStringLiteral("old bound")},
+        {100, 10050000, QStringLiteral("far down")},
+    }});
+    EXPECT_EQ(html, kHtmlStart + "<TR><TD>top</TD></TR>\r\n<TR><TD>last short of the old bound</TD></TR>\r\n"
+                                 "<TR><TD>old bound</TD></TR>\r\n<TR><TD>far down</TD></TR>\r\n</TABLE>");
 }
 
 TEST(HtmlExport, EmptyExportIsOneEmptyTable)
