@@ -179,13 +179,28 @@ private:
 // quotes, separators or line breaks stays one cell. The separator is VmCsvSeparator().
 class TVmCommaSeparatedFilter : public TVmAbstractExportFilter {
 public:
-    using TVmAbstractExportFilter::TVmAbstractExportFilter;
+    // Takes FormulasAsText from VmCsvFormulasAsText().
+    explicit TVmCommaSeparatedFilter(const QString& fileName);
 
     QString FilterDescription() const override;
     QString FilterExtension() const override;
     QString FilterName() const override;
     void StorePage() override;
+
+    // When set, a cell whose text begins with =, +, -, @, a tab or a carriage return gets a
+    // single quote in front, so that a spreadsheet shows it as text instead of running it as a
+    // formula. Off: every text is written exactly as printed.
+    bool FormulasAsText() const { return m_formulasAsText; }
+    void SetFormulasAsText(bool on) { m_formulasAsText = on; }
+
+private:
+    bool m_formulasAsText = false;
 };
+
+// Whether new CSV filters write formula-like cells as text: one value shared by all CSV filter
+// components, like the separator. Off until a component turns it on.
+bool VmCsvFormulasAsText();
+void SetVmCsvFormulasAsText(bool on);
 
 // One HTML table per page; texts whose font differs from the report font get a FONT element.
 // Wants the report as one continuous page. With an empty file name the document is written to
@@ -229,15 +244,19 @@ class TVmCSVFilter : public vp::Component {
     Q_OBJECT
     // No default: the separator is always stored with a design.
     Q_PROPERTY(QChar Separator READ Separator WRITE SetSeparator)
+    Q_PROPERTY(bool FormulasAsText READ FormulasAsText WRITE SetFormulasAsText)
 
 public:
-    // Also resets the shared separator to ",".
+    // Also resets the shared separator to "," and FormulasAsText to false.
     explicit TVmCSVFilter(vp::Component* owner = nullptr);
     ~TVmCSVFilter() override;
 
     // One value shared by all CSV filter components (VmCsvSeparator).
     QChar Separator() const;
     void SetSeparator(QChar separator);
+    // One value shared by all CSV filter components (VmCsvFormulasAsText); default false.
+    bool FormulasAsText() const;
+    void SetFormulasAsText(bool on);
 };
 
 class TVmHTMLFilter : public vp::Component {

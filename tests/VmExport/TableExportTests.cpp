@@ -97,6 +97,49 @@ TEST(CsvExport, SharedSeparatorIsUsed)
     EXPECT_EQ(csv, "\"a;b\";\"c\"\r\n");
 }
 
+// Cells a spreadsheet would run as formulas become text when asked for; otherwise every text
+// stays exactly as printed.
+TEST(CsvExport, FormulaCellsBecomeTextOnlyWhenAskedFor)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray asText;
+    };
+    const Case cases[] = {
+        {"equals", QStringLiteral("=1+2"), "\"'=1+2\""},
+        {"plus", QStringLiteral("+1"), "\"'+1\""},
+        {"minus", QStringLiteral("-5"), "\"'-5\""},
+        {"at", QStringLiteral("@SUM(A1)"), "\"'@SUM(A1)\""},
+        {"tab", QStringLiteral("\t=1"), "\"'\t=1\""},
+        {"carriage return", QStringLiteral("\r=1"), "\"'\r=1\""},
+        {"quotes still doubled", QStringLiteral("=\"x\""), "\"'=\"\"x\"\"\""},
+        {"formula later in the text", QStringLiteral("a=1"), "\"a=1\""},
+        {"plain", QStringLiteral("plain"), "\"plain\""},
+        {"empty", QString(), "\"\""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ScriptPage> page = {{{100, 100, c.text}}};
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("out"));
+        TVmCommaSeparatedFilter exact(target);
+        EXPECT_FALSE(exact.FormulasAsText()) << "off by default";
+        RunExport(exact, page);
+        EXPECT_EQ(ReadAll(target), "\"" + c.text.toUtf8().replace("\"", "\"\"") + "\"\r\n") << c.name;
+
+        TVmCommaSeparatedFilter safe(target);
+        safe.SetFormulasAsText(true);
+        RunExport(safe, page);
+        EXPECT_EQ(ReadAll(target), c.asText + "\r\n") << c.name;
+    }
+
+    // A filter made by the save dialog takes the value the components share.
+    SetVmCsvFormulasAsText(true);
+    EXPECT_TRUE(TVmCommaSeparatedFilter(QString()).FormulasAsText());
+    SetVmCsvFormulasAsText(false);
+    EXPECT_FALSE(TVmCommaSeparatedFilter(QString()).FormulasAsText());
+}
+
 // Lines and columns are numbered per page, from the top and from the left, whatever the order
 // the texts arrive in.
 TEST(CsvExport, PagesAreNumberedOnTheirOwn)
