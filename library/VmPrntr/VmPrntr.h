@@ -558,7 +558,11 @@ public:
     int Progress() const { return m_progress; }
     void SetProgress(int percent);
     bool Cancelled() const { return m_cancelled; }
-    void RequestCancel() { m_cancelled = true; }
+    void RequestCancel()
+    {
+        m_cancelled = true;
+        ++m_cancelRequests;
+    }
     bool PrinterAvailable() const { return m_printerAvailable; }
     bool LoadedFromFile() const { return m_loadedFromFile; }
 
@@ -629,6 +633,9 @@ private:
     std::atomic<int> m_completedPages{0};
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_cancelled{false};
+    // Counts every RequestCancel: a print of stored pages stops only for a request made while
+    // it runs, not for the one that ended the preparation before it.
+    std::atomic<unsigned> m_cancelRequests{0};
     std::atomic<bool> m_previewOpen{false};
     bool m_loadedFromFile = false;
     int m_deviceOffsetLeft = 0;
