@@ -69,8 +69,6 @@ struct TTextEntry {
     long double Y = 0;
     TAlignment Alignment = taLeftJustify;
     vp::FontSpec Font;
-    int Column = 0;  // 1-based once the page is processed; 0: in no column
-    int Line = 0;    // 1-based once the page is processed; 0: on no line
 };
 
 struct TVmPositionEntry {
@@ -101,9 +99,17 @@ private:
     bool m_updating = true;
 };
 
+class VmPageTexts;
+
 // Collects the texts of a page, numbers their distinct horizontal positions as columns and
 // their distinct vertical positions as lines, and lets StorePage write the page as a grid of
 // LineTotal lines by ColumnTotal columns. Output is UTF-8.
+//
+// Memory stays bounded however long a page is (the HTML export's continuous page is as long as
+// the report): beyond MemoryBudget, the page's texts go to a private temporary file in sorted
+// runs and are read back line by line while the page is stored. Only the distinct column
+// positions and the fonts are held whole; both are bounded by the page's width and design, not
+// by its length.
 class TVmAbstractExportFilter : public TVmExportFilter {
 public:
     explicit TVmAbstractExportFilter(const QString& fileName);
@@ -128,12 +134,19 @@ public:
 
     struct Cell {
         QString Text;
-        const vp::FontSpec* Font = nullptr;  // none for an empty cell
+        const vp::FontSpec* Font = nullptr;  // none for an empty cell; valid until the next call
     };
-    // The first text received at that line and column of the processed page.
+    // The first text received at that line and column of the processed page. Lines are read
+    // from the page in order: asking for them in ascending order, as StorePage does, reads the
+    // page once.
     Cell CellAt(int line, int column) const;
 
-    const std::vector<TTextEntry>& TextEntries() const { return m_entries; }
+    // Bytes of a page's texts kept in memory before they go to a temporary file.
+    qint64 MemoryBudget() const { return m_memoryBudget; }
+    void SetMemoryBudget(qint64 bytes);
+    // The current page's texts went to a temporary file.
+    bool PageSpilled() const;
+
     int LineTotal() const { return m_lineTotal; }
     int ColumnTotal() const { return m_columnTotal; }
     bool PageProcessed() const { return m_pageProcessed; }
@@ -154,14 +167,16 @@ protected:
 private:
     void NumberColumns();
     void NumberLines();
-    void IndexCells();
     void ClearPage();
 
-    std::vector<TTextEntry> m_entries;
-    // The processed page's entries on lines and in columns, ordered by line, column and arrival;
-    // the entries of line n start at m_cellsOfLine[n].
-    std::vector<int> m_cells;
-    std::vector<int> m_cellsOfLine;
+    std::unique_ptr<VmPageTexts> m_texts;
+    std::unique_ptr<TVmPositions> m_columns;
+    qint64 m_memoryBudget;
+    // The line CellAt read last: its texts' columns, ordered by column and arrival, as indices
+    // into the line's texts.
+    mutable int m_cellLine = 0;
+    mutable const std::vector<TTextEntry>* m_cellTexts = nullptr;
+    mutable std::vector<std::pair<int, int>> m_cellColumns;
     std::unique_ptr<QFile> m_file;
     QIODevice* m_output = nullptr;
     QByteArray m_pending;

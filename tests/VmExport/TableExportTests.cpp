@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -211,6 +213,54 @@ TEST(HtmlExport, RowsFarDownTheContinuousPageAreKept)
     }});
     EXPECT_EQ(html, kHtmlStart + "<TR><TD>top</TD></TR>\r\n<TR><TD>last short of the old bound</TD></TR>\r\n"
                                  "<TR><TD>old bound</TD></TR>\r\n<TR><TD>far down</TD></TR>\r\n</TABLE>");
+}
+
+// A page in any order, with shared cells, texts on no line or in no column, several fonts and
+// lines close to 0, gives the same table whether it stays in memory or goes through the
+// temporary file in one sorted run, in many runs, or in more runs than are merged at once.
+TEST(TableExport, PagesThroughTheTemporaryFileGiveTheSameTables)
+{
+    std::mt19937 rng(2718);
+    const long double xs[] = {0, -30, 0.3L, 150.4L, 150.5L, 600, 1200, 1800.2L};
+    const vp::FontSpec fonts[] = {FontOf(10), FontOf(12), FontOf(9, QColor(0, 0, 255)), FontOf(8, Qt::red)};
+    ScriptPage scrambled;
+    ScriptPage downwards;
+    for (int i = 0; i < 6000; ++i) {
+        const long double y = i % 97 == 0 ? (long double)(int(rng() % 3) - 1) * 0.4L : 40 + (rng() % 2500) * 42.3L;
+        scrambled.push_back({xs[rng() % std::size(xs)], y, QStringLiteral("t%1 <&>").arg(i),
+                             taLeftJustify, fonts[rng() % std::size(fonts)]});
+        // As a continuous page is laid out: line by line, a memo's lines running ahead.
+        const long double row = 100 + (i / 4) * 50.0L + (i % 4 == 3 ? 25 : 0);
+        downwards.push_back({xs[i % std::size(xs)], row, QStringLiteral("d%1").arg(i)});
+    }
+    const qint64 kDefault = TVmCommaSeparatedFilter(QString()).MemoryBudget();
+    for (const ScriptPage* page : {&scrambled, &downwards}) {
+        for (const TVmExportFilterClass cls :
+             {VmExportFilterClass<TVmHTMLDocumentFilter>, VmExportFilterClass<TVmCommaSeparatedFilter>}) {
+            QByteArray inMemory;
+            for (const qint64 budget : {kDefault, qint64(1), qint64(20000)}) {
+                QTemporaryDir dir;
+                const QString target = dir.filePath(QStringLiteral("out"));
+                auto filter = cls(target);
+                auto& table = dynamic_cast<TVmAbstractExportFilter&>(*filter);
+                table.SetMemoryBudget(budget);
+                table.BeginExport(kA4Width, kA4Length, vp::FontSpec{});
+                table.ClosePage();
+                table.OpenPage();
+                for (const PlacedText& t : *page)
+                    table.PlaceText(t.X, t.Y, t.Font, Qt::white, t.Alignment, t.Text);
+                EXPECT_EQ(table.PageSpilled(), budget != kDefault);
+                table.ClosePage();
+                table.EndExport();
+                const QByteArray out = ReadAll(target);
+                if (inMemory.isEmpty())
+                    inMemory = out;
+                else
+                    EXPECT_EQ(out, inMemory) << "budget " << budget << ", " << table.FilterName().toStdString();
+            }
+            EXPECT_GT(inMemory.count("\r\n"), 1000);
+        }
+    }
 }
 
 TEST(HtmlExport, EmptyExportIsOneEmptyTable)
