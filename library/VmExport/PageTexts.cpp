@@ -173,8 +173,8 @@ VmPageTexts::~VmPageTexts() = default;
 void VmPageTexts::Clear()
 {
     m_reader.reset();
+    // The capacity stays for the next page; the budget bounds it.
     m_held.clear();
-    m_held.shrink_to_fit();
     m_heldBytes = 0;
     m_arrivals = 0;
     m_spill.reset();

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 namespace {

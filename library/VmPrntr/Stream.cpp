@@ -133,11 +133,16 @@ void TVmStream::WriteToFile(const char* data, qint64 count)
 // 0600), so nobody else can open it and it goes with the process however that ends.
 void TVmStream::Spill()
 {
-    const QString folder = QDir::tempPath();
+    QString folder = QDir::tempPath();
+    // Qt gives no folder at all when TMPDIR names one that is not there; the message should
+    // name it.
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("TMPDIR");
     const int fd = OpenNamelessFile(folder);
-    if (fd < 0)
-        throw vp::EFileError(
-            Vm3Const().printer.SpillCreate.arg(QDir::toNativeSeparators(folder), SystemError(errno)));
+    if (fd < 0) {
+        const QString reason = SystemError(errno);
+        throw vp::EFileError(Vm3Const().printer.SpillCreate.arg(QDir::toNativeSeparators(folder), reason));
+    }
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         const QString reason = file->errorString();

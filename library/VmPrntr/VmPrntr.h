@@ -436,7 +436,9 @@ public:
 
     // The header as read from an opened file or as last written.
     TVmPageListHeader Header() const { return m_header; }
-    // The header size of the stream: 124 for the older layout, else 128.
+    // The header size the probe sees: 124 for the older layout in front of a plain page, else
+    // 128. Opening a file also recognises the older layout in front of compressed pages; the
+    // size in use is Header().HeaderSize.
     int DetectHeaderSize();
 
 private:

@@ -150,6 +150,27 @@ TEST(Stream, WriteErrorsNameTheFileAndTheReason)
             EXPECT_EQ(e.Message(), expected);
         }
     }
+
+    // A temporary folder that is not there: the content stays in memory, whole.
+    QTemporaryDir tmp;
+    const QString missing = tmp.filePath(QStringLiteral("gone"));
+    const bool hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray savedTmpDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(missing));
+    TVmStream s(10);
+    try {
+        s.Write(data.constData(), 20);
+        ADD_FAILURE() << "the spill went through";
+    } catch (const vp::EFileError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Cannot create a temporary page file in %1: %2")
+                                   .arg(QDir::toNativeSeparators(missing), QString::fromLocal8Bit(strerror(ENOENT))));
+    }
+    if (hadTmpDir)
+        qputenv("TMPDIR", savedTmpDir);
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_TRUE(s.InMemory());
+    EXPECT_EQ(ReadAll(s), data.left(20));
 }
 
 TEST(Stream, CopyAllToAndStoredFilesAreNeverDeleted)
