@@ -1,7 +1,13 @@
 // Export of a 100,000-row list: five texts a row, as a detail band of a list report hands them
-// to the filter. Reports rows per second.
+// to the filter. Reports rows per second; the HTML memory cases report how much resident memory
+// the export of one continuous page takes as the report grows.
 
+#include "ProcessMemory.h"
 #include "VmExport.h"
+
+#include <limits>
+
+#include <malloc.h>
 
 #include <QTemporaryDir>
 
@@ -15,8 +21,10 @@ constexpr long double kTop = 200;
 constexpr int kPageLength = 2970;
 const long double kColumnsX[] = {150, 450, 900, 1400, 1900};
 
-// rowsPerPage 0: one continuous page, as the HTML filter asks for.
-void ExportList(benchmark::State& state, TVmExportFilterClass filterClass, int rowsPerPage)
+// rowsPerPage 0: one continuous page, as the HTML filter asks for. memoryBudget 0: the filter's
+// own.
+void ExportList(benchmark::State& state, TVmExportFilterClass filterClass, int rowsPerPage,
+                int rows = kRows, qint64 memoryBudget = 0)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("list.out"));
@@ -24,11 +32,13 @@ void ExportList(benchmark::State& state, TVmExportFilterClass filterClass, int r
     QString texts[5];
     for (auto _ : state) {
         auto filter = filterClass(target);
+        if (auto* table = dynamic_cast<TVmAbstractExportFilter*>(filter.get()); table && memoryBudget > 0)
+            table->SetMemoryBudget(memoryBudget);
         filter->BeginExport(2100, kPageLength, font);
         int onPage = 0;
         filter->ClosePage();
         filter->OpenPage();
-        for (int row = 0; row < kRows; ++row) {
+        for (int row = 0; row < rows; ++row) {
             if (rowsPerPage > 0 && onPage == rowsPerPage) {
                 filter->ClosePage();
                 filter->OpenPage();
@@ -49,7 +59,7 @@ void ExportList(benchmark::State& state, TVmExportFilterClass filterClass, int r
         filter->EndExport();
     }
     state.counters["rows/s"] =
-        benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // A4 with a 12 pt detail line below the page header holds 65 rows.
@@ -72,9 +82,30 @@ void BM_TextPaged(benchmark::State& state)
     ExportList(state, VmExportFilterClass<TVmAsciiExportFilter>, kRowsPerA4);
 }
 
+// Peak resident memory an HTML export of `rows` rows (five texts each) adds, on the filter's
+// own memory budget (bounded) and with every text kept in memory (as the filter once did).
+void BM_HtmlContinuousMemory(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const bool unbounded = state.range(1) != 0;
+    // Hand back what earlier cases freed, so their heap does not hide this case's peak.
+    malloc_trim(0);
+    vmbench::ResetPeak();
+    const long before = vmbench::ProcStatusKB("VmRSS:");
+    ExportList(state, VmExportFilterClass<TVmHTMLDocumentFilter>, 0, rows,
+               unbounded ? std::numeric_limits<qint64>::max() : 0);
+    state.counters["texts"] = 5.0 * rows;
+    state.counters["peak_gain_MB"] = (vmbench::ProcStatusKB("VmHWM:") - before) / 1024.0;
+}
+
 BENCHMARK(BM_CsvPaged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvOnePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlContinuous)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextPaged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlContinuousMemory)
+    ->ArgsProduct({{100000, 400000}, {0, 1}})
+    ->ArgNames({"rows", "all_in_memory"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

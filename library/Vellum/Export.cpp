@@ -26,7 +26,9 @@ void TCustomVellum::ExportReport(TVmExportFilter* filter)
         return;
     }
     filter->SetOwnerReport(this);
-    filter->SetSourceDevice(OutputDevice);
+    // The filter learns the device the report had when the export began (with the pages the
+    // user sees), not the throw-away one the export runs on.
+    filter->SetSourceDevice(rememberedDevice);
     ExportTarget = filter;
     // Only the texts go to the filter: nothing is drawn and no pages are kept.
     DrawPass = false;

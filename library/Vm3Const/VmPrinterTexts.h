@@ -40,4 +40,8 @@ struct VmPrinterTexts {
 
     // Prepared-report files that cannot be read.
     QString DamagedFile = QStringLiteral("The prepared-report file is damaged: %1");
+
+    // The page store's temporary file, which has no name: %1 is its folder, %2 the reason.
+    QString SpillCreate = QStringLiteral("Cannot create a temporary page file in %1: %2");
+    QString SpillWrite = QStringLiteral("Cannot write the temporary page file in %1: %2");
 };

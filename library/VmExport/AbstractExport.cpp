@@ -13,28 +13,25 @@ namespace {
 // Collected output goes to the stream in pieces of about this size, and at least once a page.
 constexpr qsizetype kFlushSize = 64 * 1024;
 
-// Gives every entry the rank of its `position` among the page's distinct positions, in
-// `number`; returns the highest rank.
-int NumberPositionsOf(std::vector<TTextEntry>& entries, long double TTextEntry::*position,
-                      int TTextEntry::*number)
-{
-    TVmPositions positions;
-    for (const TTextEntry& entry : entries)
-        positions.AddPosition(entry.*position);
-    positions.NumberPositions();
-    int total = 0;
-    for (TTextEntry& entry : entries) {
-        entry.*number = positions.FindNumber(entry.*position);
-        total = std::max(total, entry.*number);
-    }
-    return total;
-}
-
 }  // namespace
 
 TVmAbstractExportFilter::TVmAbstractExportFilter(const QString& fileName)
-    : TVmExportFilter(fileName)
+    : TVmExportFilter(fileName),
+      m_texts(std::make_unique<VmPageTexts>()),
+      m_columns(std::make_unique<TVmPositions>()),
+      m_memoryBudget(VmPageTexts::DefaultMemoryBudget)
 {
+}
+
+void TVmAbstractExportFilter::SetMemoryBudget(qint64 bytes)
+{
+    m_memoryBudget = bytes;
+    m_texts->SetMemoryBudget(bytes);
+}
+
+bool TVmAbstractExportFilter::PageSpilled() const
+{
+    return m_texts->Spilled();
 }
 
 TVmAbstractExportFilter::~TVmAbstractExportFilter() = default;
@@ -91,14 +88,18 @@ void TVmAbstractExportFilter::BeginExport(int pageWidth, int pageLength,
 void TVmAbstractExportFilter::PlaceText(long double x, long double y, const vp::FontSpec& font,
                                         const QColor&, TAlignment alignment, const QString& text)
 {
-    m_entries.push_back(TTextEntry{text, x, y, alignment, font});
+    // Every text counts for the columns, also one on no line.
+    m_columns->AddPosition(x);
+    m_texts->Add(TTextEntry{text, x, y, alignment, font});
 }
 
 void TVmAbstractExportFilter::ClearPage()
 {
-    m_entries.clear();
-    m_cells.clear();
-    m_cellsOfLine.clear();
+    m_texts->Clear();
+    m_columns = std::make_unique<TVmPositions>();
+    m_cellLine = 0;
+    m_cellTexts = nullptr;
+    m_cellColumns.clear();
 }
 
 void TVmAbstractExportFilter::OpenPage()
@@ -128,59 +129,45 @@ void TVmAbstractExportFilter::ProcessPage()
     m_pageProcessed = true;
     NumberColumns();
     NumberLines();
-    IndexCells();
+    m_cellLine = 0;
     StorePage();
-}
-
-void TVmAbstractExportFilter::IndexCells()
-{
-    // Entries are bucketed by line in arrival order, then each line is sorted by column; the
-    // stable sort keeps the first arrival first within a cell.
-    m_cellsOfLine.assign(size_t(m_lineTotal) + 2, 0);
-    for (const TTextEntry& entry : m_entries)
-        if (entry.Line > 0 && entry.Column > 0)
-            ++m_cellsOfLine[size_t(entry.Line) + 1];
-    for (size_t line = 1; line < m_cellsOfLine.size(); ++line)
-        m_cellsOfLine[line] += m_cellsOfLine[line - 1];
-    m_cells.assign(size_t(m_cellsOfLine.back()), 0);
-    std::vector<int> fill(m_cellsOfLine.begin(), m_cellsOfLine.end() - 1);
-    for (int i = 0; i < int(m_entries.size()); ++i) {
-        const TTextEntry& entry = m_entries[size_t(i)];
-        if (entry.Line > 0 && entry.Column > 0)
-            m_cells[size_t(fill[size_t(entry.Line)]++)] = i;
-    }
-    const auto byColumn = [this](int a, int b) {
-        return m_entries[size_t(a)].Column < m_entries[size_t(b)].Column;
-    };
-    for (size_t line = 1; line + 1 < m_cellsOfLine.size(); ++line)
-        std::stable_sort(m_cells.begin() + m_cellsOfLine[line],
-                         m_cells.begin() + m_cellsOfLine[line + 1], byColumn);
 }
 
 void TVmAbstractExportFilter::StorePage() {}
 
 void TVmAbstractExportFilter::NumberColumns()
 {
-    m_columnTotal = NumberPositionsOf(m_entries, &TTextEntry::X, &TTextEntry::Column);
+    m_columns->NumberPositions();
+    m_columnTotal = 0;
+    for (const TVmPositionEntry& entry : m_columns->Entries())
+        m_columnTotal = std::max(m_columnTotal, entry.Number);
 }
 
 void TVmAbstractExportFilter::NumberLines()
 {
-    m_lineTotal = NumberPositionsOf(m_entries, &TTextEntry::Y, &TTextEntry::Line);
+    m_lineTotal = m_texts->Finish();
 }
 
 TVmAbstractExportFilter::Cell TVmAbstractExportFilter::CellAt(int line, int column) const
 {
-    if (line < 1 || size_t(line) + 1 >= m_cellsOfLine.size())
+    if (!m_pageProcessed || line < 1 || line > m_lineTotal)
         return {};
-    const auto first = m_cells.begin() + m_cellsOfLine[size_t(line)];
-    const auto last = m_cells.begin() + m_cellsOfLine[size_t(line) + 1];
-    const auto it = std::lower_bound(first, last, column, [this](int entry, int value) {
-        return m_entries[size_t(entry)].Column < value;
-    });
-    if (it == last || m_entries[size_t(*it)].Column != column)
+    if (line != m_cellLine) {
+        m_cellTexts = &m_texts->Line(line);
+        m_cellColumns.clear();
+        for (int i = 0; i < int(m_cellTexts->size()); ++i)
+            if (const int n = m_columns->FindNumber((*m_cellTexts)[size_t(i)].X); n > 0)
+                m_cellColumns.emplace_back(n, i);
+        // Stable: the first text received in a cell comes first.
+        std::stable_sort(m_cellColumns.begin(), m_cellColumns.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_cellLine = line;
+    }
+    const auto it = std::lower_bound(m_cellColumns.begin(), m_cellColumns.end(), column,
+                                     [](const auto& cell, int value) { return cell.first < value; });
+    if (it == m_cellColumns.end() || it->first != column)
         return {};
-    const TTextEntry& entry = m_entries[size_t(*it)];
+    const TTextEntry& entry = (*m_cellTexts)[size_t(it->second)];
     return {entry.Text, &entry.Font};
 }
 

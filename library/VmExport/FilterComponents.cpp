@@ -14,6 +14,7 @@ TVmCSVFilter::TVmCSVFilter(vp::Component* owner) : vp::Component(owner)
 {
     ExportFilterLibrary().AddFilter(VmExportFilterClass<TVmCommaSeparatedFilter>);
     SetVmCsvSeparator(QLatin1Char(','));
+    SetVmCsvFormulasAsText(false);
 }
 
 TVmCSVFilter::~TVmCSVFilter()
@@ -29,6 +30,16 @@ QChar TVmCSVFilter::Separator() const
 void TVmCSVFilter::SetSeparator(QChar separator)
 {
     SetVmCsvSeparator(separator);
+}
+
+bool TVmCSVFilter::FormulasAsText() const
+{
+    return VmCsvFormulasAsText();
+}
+
+void TVmCSVFilter::SetFormulasAsText(bool on)
+{
+    SetVmCsvFormulasAsText(on);
 }
 
 TVmHTMLFilter::TVmHTMLFilter(vp::Component* owner) : vp::Component(owner)

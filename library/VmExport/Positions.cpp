@@ -1,24 +1,19 @@
 #include "VmExport.h"
 
-#include "Rounding.h"
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 namespace {
 
-// Only positions inside this open range are numbered.
-constexpr long double kLowestPosition = 0;
-constexpr long double kHighestPosition = 9999999;
-
-// The whole 0.1 mm a position rounds to. Values far outside the numbered range have none: they
-// could never be numbered, and rounding them is not defined.
-std::optional<long long> RoundedKey(long double value)
+// The whole 0.1 mm a position rounds to (halves to even, as everywhere). A continuous page has
+// no bottom, so there is no upper bound; only values that are no position at all (infinite,
+// not a number) have none. Adding 0 turns -0 into 0, so both find the same entry.
+std::optional<long double> RoundedKey(long double value)
 {
-    if (!(std::fabs(value) < 1e15L))
+    if (!std::isfinite(value))
         return std::nullopt;
-    return vp::RoundHalfEven(value);
+    return std::rint(value) + 0.0L;
 }
 
 }  // namespace
@@ -44,7 +39,7 @@ void TVmPositions::NumberPositions()
     order.reserve(m_entries.size());
     for (int i = 0; i < int(m_entries.size()); ++i) {
         const long double v = m_entries[size_t(i)].ExactValue;
-        if (v > kLowestPosition && v < kHighestPosition && !m_entries[size_t(i)].Numbered)
+        if (v > 0 && !m_entries[size_t(i)].Numbered)
             order.push_back(i);
     }
     // Stable: of equal values the first in list order is numbered first.

@@ -69,8 +69,6 @@ struct TTextEntry {
     long double Y = 0;
     TAlignment Alignment = taLeftJustify;
     vp::FontSpec Font;
-    int Column = 0;  // 1-based once the page is processed; 0: in no column
-    int Line = 0;    // 1-based once the page is processed; 0: on no line
 };
 
 struct TVmPositionEntry {
@@ -81,8 +79,8 @@ struct TVmPositionEntry {
 };
 
 // Turns the distinct positions of a page into ranks: positions that round to the same whole
-// 0.1 mm are one position, numbered in ascending order from 1. Positions of 0 or less, or of
-// 9999999 or more, get no number.
+// 0.1 mm are one position, numbered in ascending order from 1. Positions of 0 or less get no
+// number; there is no upper bound, as a continuous page has no bottom.
 class TVmPositions {
 public:
     // Accepts positions until NumberPositions.
@@ -97,13 +95,21 @@ public:
 private:
     std::vector<TVmPositionEntry> m_entries;
     // Rounded position to its entry: lookups never walk the list.
-    std::unordered_map<long long, int> m_index;
+    std::unordered_map<long double, int> m_index;
     bool m_updating = true;
 };
+
+class VmPageTexts;
 
 // Collects the texts of a page, numbers their distinct horizontal positions as columns and
 // their distinct vertical positions as lines, and lets StorePage write the page as a grid of
 // LineTotal lines by ColumnTotal columns. Output is UTF-8.
+//
+// Memory stays bounded however long a page is (the HTML export's continuous page is as long as
+// the report): beyond MemoryBudget, the page's texts go to a private temporary file in sorted
+// runs and are read back line by line while the page is stored. Only the distinct column
+// positions and the fonts are held whole; both are bounded by the page's width and design, not
+// by its length.
 class TVmAbstractExportFilter : public TVmExportFilter {
 public:
     explicit TVmAbstractExportFilter(const QString& fileName);
@@ -128,12 +134,19 @@ public:
 
     struct Cell {
         QString Text;
-        const vp::FontSpec* Font = nullptr;  // none for an empty cell
+        const vp::FontSpec* Font = nullptr;  // none for an empty cell; valid until the next call
     };
-    // The first text received at that line and column of the processed page.
+    // The first text received at that line and column of the processed page. Lines are read
+    // from the page in order: asking for them in ascending order, as StorePage does, reads the
+    // page once.
     Cell CellAt(int line, int column) const;
 
-    const std::vector<TTextEntry>& TextEntries() const { return m_entries; }
+    // Bytes of a page's texts kept in memory before they go to a temporary file.
+    qint64 MemoryBudget() const { return m_memoryBudget; }
+    void SetMemoryBudget(qint64 bytes);
+    // The current page's texts went to a temporary file.
+    bool PageSpilled() const;
+
     int LineTotal() const { return m_lineTotal; }
     int ColumnTotal() const { return m_columnTotal; }
     bool PageProcessed() const { return m_pageProcessed; }
@@ -154,14 +167,16 @@ protected:
 private:
     void NumberColumns();
     void NumberLines();
-    void IndexCells();
     void ClearPage();
 
-    std::vector<TTextEntry> m_entries;
-    // The processed page's entries on lines and in columns, ordered by line, column and arrival;
-    // the entries of line n start at m_cellsOfLine[n].
-    std::vector<int> m_cells;
-    std::vector<int> m_cellsOfLine;
+    std::unique_ptr<VmPageTexts> m_texts;
+    std::unique_ptr<TVmPositions> m_columns;
+    qint64 m_memoryBudget;
+    // The line CellAt read last: its texts' columns, ordered by column and arrival, as indices
+    // into the line's texts.
+    mutable int m_cellLine = 0;
+    mutable const std::vector<TTextEntry>* m_cellTexts = nullptr;
+    mutable std::vector<std::pair<int, int>> m_cellColumns;
     std::unique_ptr<QFile> m_file;
     QIODevice* m_output = nullptr;
     QByteArray m_pending;
@@ -179,13 +194,28 @@ private:
 // quotes, separators or line breaks stays one cell. The separator is VmCsvSeparator().
 class TVmCommaSeparatedFilter : public TVmAbstractExportFilter {
 public:
-    using TVmAbstractExportFilter::TVmAbstractExportFilter;
+    // Takes FormulasAsText from VmCsvFormulasAsText().
+    explicit TVmCommaSeparatedFilter(const QString& fileName);
 
     QString FilterDescription() const override;
     QString FilterExtension() const override;
     QString FilterName() const override;
     void StorePage() override;
+
+    // When set, a cell whose text begins with =, +, -, @, a tab or a carriage return gets a
+    // single quote in front, so that a spreadsheet shows it as text instead of running it as a
+    // formula. Off: every text is written exactly as printed.
+    bool FormulasAsText() const { return m_formulasAsText; }
+    void SetFormulasAsText(bool on) { m_formulasAsText = on; }
+
+private:
+    bool m_formulasAsText = false;
 };
+
+// Whether new CSV filters write formula-like cells as text: one value shared by all CSV filter
+// components, like the separator. Off until a component turns it on.
+bool VmCsvFormulasAsText();
+void SetVmCsvFormulasAsText(bool on);
 
 // One HTML table per page; texts whose font differs from the report font get a FONT element.
 // Wants the report as one continuous page. With an empty file name the document is written to
@@ -229,15 +259,19 @@ class TVmCSVFilter : public vp::Component {
     Q_OBJECT
     // No default: the separator is always stored with a design.
     Q_PROPERTY(QChar Separator READ Separator WRITE SetSeparator)
+    Q_PROPERTY(bool FormulasAsText READ FormulasAsText WRITE SetFormulasAsText)
 
 public:
-    // Also resets the shared separator to ",".
+    // Also resets the shared separator to "," and FormulasAsText to false.
     explicit TVmCSVFilter(vp::Component* owner = nullptr);
     ~TVmCSVFilter() override;
 
     // One value shared by all CSV filter components (VmCsvSeparator).
     QChar Separator() const;
     void SetSeparator(QChar separator);
+    // One value shared by all CSV filter components (VmCsvFormulasAsText); default false.
+    bool FormulasAsText() const;
+    void SetFormulasAsText(bool on);
 };
 
 class TVmHTMLFilter : public vp::Component {

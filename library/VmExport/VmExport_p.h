@@ -3,16 +3,97 @@
 // File handling shared by the export filters. Every failure raises vp::EFileError naming the
 // file and the system's reason.
 
+#include "VmExport.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class QFile;
 class QIODevice;
+class TVmStream;
 
 // Creates the file, or empties an existing one, for writing.
 std::unique_ptr<QFile> VmCreateExportFile(const QString& fileName);
 // Writes all of `bytes`; `fileName` names the target in the error.
 void VmWriteExport(QIODevice& output, const QByteArray& bytes, const QString& fileName);
 void VmCloseExportFile(QFile& file);
+
+// The texts of one page, handed out line by line in the order of their lines (ascending
+// position rounded to whole 0.1 mm) and, within a line, in arrival order. A page may be as long
+// as a report (the continuous page of the HTML export), so the collection keeps at most about
+// `memoryBudget` bytes of texts in memory: beyond that, sorted runs of texts go to a private
+// temporary file and are merged when the page is finished. Lines that no position numbering
+// gives a number (positions of 0 or less) are left out.
+class VmPageTexts {
+public:
+    static constexpr qint64 DefaultMemoryBudget = 4 * 1024 * 1024;
+
+    explicit VmPageTexts(qint64 memoryBudget = DefaultMemoryBudget);
+    ~VmPageTexts();
+    VmPageTexts(const VmPageTexts&) = delete;
+    VmPageTexts& operator=(const VmPageTexts&) = delete;
+
+    void SetMemoryBudget(qint64 bytes) { m_budget = bytes; }
+    // Forgets every text, and the temporary file.
+    void Clear();
+    void Add(const TTextEntry& entry);
+    // Ends the page: orders what was added by lines and returns the number of lines.
+    int Finish();
+    // The texts of numbered line `line` (1..Finish()'s result) in arrival order; empty for any
+    // other number. Ascending lines read on; asking for an earlier line reads from the start
+    // again. The reference holds until the next call.
+    const std::vector<TTextEntry>& Line(int line);
+    // Some texts went to the temporary file.
+    bool Spilled() const { return !m_runs.empty(); }
+
+    // One text with where it goes in the order; public for the readers in the source file.
+    struct Held {
+        long double Key;  // the position rounded to whole 0.1 mm
+        quint64 Order;    // arrival
+        TTextEntry Entry;
+    };
+    class Reader;
+
+private:
+    struct Run {
+        qint64 Offset;
+        qint64 Bytes;
+    };
+    class HeldReader;
+    class RunReader;
+    class MergeReader;
+
+    void SpillHeld(bool all);
+    void AppendRecord(QByteArray& out, const Held& held);
+    int FontIndex(const vp::FontSpec& font);
+    void MergeRuns(size_t first, size_t count);
+    std::unique_ptr<Reader> OpenReader();
+    bool NextLine();
+
+    qint64 m_budget;
+    std::vector<Held> m_held;
+    qint64 m_heldBytes = 0;
+    quint64 m_arrivals = 0;
+    // Sorted runs in the temporary file; only the last one still grows.
+    std::unique_ptr<TVmStream> m_spill;
+    std::vector<Run> m_runs;
+    bool m_lastRunOpen = false;
+    long double m_lastRunKey = 0;
+    // Fonts are few however long the page is: records carry an index into this table.
+    std::vector<vp::FontSpec> m_fonts;
+    std::unordered_map<QString, std::vector<int>> m_fontsByName;
+
+    // Reading the finished page.
+    std::unique_ptr<Reader> m_reader;
+    bool m_finished = false;
+    int m_lineTotal = 0;
+    int m_currentLine = 0;
+    Held m_next{};
+    bool m_hasNext = false;
+    std::vector<TTextEntry> m_line;
+    std::vector<TTextEntry> m_none;
+};

@@ -465,6 +465,9 @@ void TVmPrinter::PrintStoredPages()
     }
     if (m_state != vpsComplete || !m_printerAvailable)
         return;
+    // Cancelled may still be set by the preparation that was cancelled (or replaced by a load);
+    // it stays set for that preparation, and this print has a cancel state of its own.
+    const unsigned cancelsBefore = m_cancelRequests;
     m_device->SetTitle(m_title);
     if (m_device->Printing())
         m_device->Abort();
@@ -496,7 +499,7 @@ void TVmPrinter::PrintStoredPages()
                 page->Play(*m_device->Painter(), rect);
                 drawn = true;
             }
-            if (m_cancelled) {
+            if (m_cancelRequests != cancelsBefore) {
                 m_device->Abort();
                 return;
             }

@@ -7,8 +7,10 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -94,6 +96,7 @@ void TVmPageList::SetStream(std::unique_ptr<TVmStream> stream)
     std::lock_guard guard(m_lock);
     m_stream = std::move(stream);
     m_headerSize = HeaderSize;
+    m_chainLength = 0;
 }
 
 void TVmPageList::ReleaseStream()
@@ -154,9 +157,9 @@ int TVmPageList::DetectHeaderSize()
     return old ? OldHeaderSize : HeaderSize;
 }
 
-void TVmPageList::ReadHeader()
+void TVmPageList::ReadHeader(int headerSize)
 {
-    m_headerSize = DetectHeaderSize();
+    m_headerSize = headerSize;
     char raw[HeaderSize] = {};
     m_stream->Seek(0);
     if (m_stream->Read(raw, m_headerSize) != m_headerSize)
@@ -178,29 +181,46 @@ void TVmPageList::ReadHeader()
 
 // Follows the chain over every page the header counts, so that nothing later trusts an offset
 // the file has not shown to be consistent: each record starts where the previous one said,
-// carries its own number, ends inside the file and points back to its start.
+// carries its own number, ends inside the file and points back to its start. A header may
+// count fewer pages than the chain holds (an older file kept the count of its first page); the
+// records past the count must be whole too, and the chain must end where the file ends, since
+// the last page is found through the file's last four bytes.
 void TVmPageList::CheckChain()
 {
     const qint64 size = m_stream->Size();
     const int count = m_storedCount;
     if (count > 0 && (size - m_headerSize) / kRecordOverhead < count)
         Damaged(QStringLiteral("the header counts %1 pages, more than the file can hold").arg(count));
+    auto trailing = [&](qint64 from, int lastPage) {
+        Damaged(QStringLiteral("%1 bytes follow the end of page %2").arg(size - from).arg(lastPage));
+    };
     qint64 pos = m_headerSize;
-    for (int i = 1; i <= count; ++i) {
-        if (pos + kRecordOverhead > size)
+    int i = 1;
+    for (; i <= count || pos < size; ++i) {
+        if (pos + kRecordOverhead > size) {
+            if (i > count)
+                trailing(pos, i - 1);
             Damaged(QStringLiteral("page %1 of %2 is missing").arg(i).arg(count));
+        }
         m_stream->Seek(pos);
         qint32 number = ReadInt32();
         qint64 next = ReadInt32();
+        const bool whole = number == i && next >= pos + kRecordOverhead && next <= size;
+        if (!whole && i > count)
+            trailing(pos, i - 1);
         if (number != i)
             Damaged(QStringLiteral("record %1 is numbered %2").arg(i).arg(number));
         if (next < pos + kRecordOverhead || next > size)
             Damaged(QStringLiteral("page %1 points outside the file").arg(i));
         m_stream->Seek(next - 4);
-        if (ReadInt32() != pos)
+        if (ReadInt32() != pos) {
+            if (i > count)
+                trailing(pos, i - 1);
             Damaged(QStringLiteral("page %1 does not end where it says").arg(i));
+        }
         pos = next;
     }
+    m_chainLength = i - 1;
     m_stream->Seek(m_headerSize);
 }
 
@@ -222,6 +242,11 @@ void TVmPageList::AddPage(const QByteArray& emf)
     std::lock_guard guard(m_lock);
     if (!m_stream)
         throw vp::EFileError(QStringLiteral("The page list has no stream"));
+    // A failed write (a full disk) must leave the store as it was: the bytes of a partial
+    // record would break the chain for the pages before it and for every page after it.
+    const qint64 sizeBefore = m_stream->Size();
+    const qint64 positionBefore = m_stream->Position();
+    const TVmPageListHeader headerBefore = m_header;
     // Raised before the record is written: a fetch that sees the new count waits on the lock
     // until the record is complete.
     const int number = ++m_storedCount;
@@ -242,7 +267,16 @@ void TVmPageList::AddPage(const QByteArray& emf)
         PutI32(tail, qint32(start));
         record.append(tail, 4);
         m_stream->Write(record.constData(), record.size());
+        m_chainLength = number;
     } catch (...) {
+        try {
+            m_stream->Truncate(sizeBefore);
+            m_stream->Seek(std::min(positionBefore, sizeBefore));
+        } catch (const vp::EFileError&) {
+            // The write's own error says more; the pages stored before stay readable unless
+            // the file cannot even be cut back.
+        }
+        m_header = headerBefore;
         m_storedCount = number - 1;
         throw;
     }
@@ -265,7 +299,7 @@ void TVmPageList::SeekToPage(int n)
     // each must move the right way and a walk cannot take more steps than there are pages.
     // One read per step takes the record's two fields with the field in front of them.
     for (int steps = 0;; ++steps) {
-        if (pos < m_headerSize || pos + kRecordOverhead > size || steps > count + 1)
+        if (pos < m_headerSize || pos + kRecordOverhead > size || steps > std::max(count, m_chainLength) + 1)
             Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(n));
         char fields[12];
         m_stream->Seek(pos - 4);
@@ -372,16 +406,34 @@ void TVmPageList::OpenFile(const QString& fileName)
     const bool previousCompression = m_compression;
     const int previousHeaderSize = m_headerSize;
     const TVmPageListHeader previousHeader = m_header;
+    const int previousChainLength = m_chainLength;
     m_stream = std::move(opened);
     try {
-        ReadHeader();
-        CheckChain();
+        const int probed = DetectHeaderSize();
+        try {
+            ReadHeader(probed);
+            CheckChain();
+        } catch (const vp::EFileError&) {
+            // The probe recognises the older header only in front of a plain page; a file of
+            // compressed pages with that header reads wrong as the current layout and is
+            // tried again as the older one. Its first error is the one to report.
+            if (probed == OldHeaderSize)
+                throw;
+            std::exception_ptr first = std::current_exception();
+            try {
+                ReadHeader(OldHeaderSize);
+                CheckChain();
+            } catch (const vp::EFileError&) {
+                std::rethrow_exception(first);
+            }
+        }
     } catch (...) {
         m_stream = std::move(previous);
         m_storedCount = previousCount;
         m_compression = previousCompression;
         m_headerSize = previousHeaderSize;
         m_header = previousHeader;
+        m_chainLength = previousChainLength;
         throw;
     }
 }

@@ -1,13 +1,18 @@
 #include "VmPrntr.h"
 
 #include "Errors.h"
+#include "Vm3Const.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,7 +20,31 @@ constexpr qint64 kCopyBlock = 10240;
 
 [[noreturn]] void FileError(const QString& what, const QFileDevice& file)
 {
-    throw vp::EFileError(QStringLiteral("%1 %2: %3").arg(what, file.fileName(), file.errorString()));
+    // The spill file has no name to give.
+    const QString name =
+        file.fileName().isEmpty() ? QStringLiteral("the temporary page file") : file.fileName();
+    throw vp::EFileError(QStringLiteral("%1 %2: %3").arg(what, name, file.errorString()));
+}
+
+QString SystemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A file in `folder` that has no name: the system removes it when the last descriptor closes,
+// also when the process is killed. Returns the descriptor (mode 0600), or -1 with errno set.
+int OpenNamelessFile(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    int fd = ::open(path.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR))
+        return fd;
+    // File systems without O_TMPFILE: a private file whose name goes at once.
+    QByteArray pattern = path + "/VMPXXXXXX";
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(pattern.constData());
+    return fd;
 }
 
 }  // namespace
@@ -25,9 +54,9 @@ TVmStream::TVmStream(qint64 spillThreshold) : m_spillThreshold(spillThreshold) {
 TVmStream::~TVmStream()
 {
     std::lock_guard guard(m_lock);
-    // QTemporaryFile removes its file when it goes; a stored file is only closed.
+    // Closing the spill file's descriptor is all it takes to remove it; a stored file is only
+    // closed.
     m_file.reset();
-    m_tempFile.reset();
 }
 
 std::unique_ptr<TVmStream> TVmStream::OpenStored(const QString& fileName)
@@ -46,12 +75,6 @@ bool TVmStream::InMemory() const
 {
     std::lock_guard guard(m_lock);
     return m_inMemory;
-}
-
-QString TVmStream::TemporaryFileName() const
-{
-    std::lock_guard guard(m_lock);
-    return m_tempFile ? m_tempFile->fileName() : QString();
 }
 
 qint64 TVmStream::Read(char* data, qint64 count)
@@ -89,30 +112,72 @@ void TVmStream::Write(const char* data, qint64 count)
     }
     if (m_stored)
         throw vp::EFileError(QStringLiteral("Cannot write %1: opened for reading").arg(m_file->fileName()));
-    if (m_file->write(data, count) != count)
-        FileError(QStringLiteral("Cannot write"), *m_file);
+    WriteToFile(data, count);
 }
 
-// Moves the content to a new private file in the temporary directory: the file is created
-// exclusively with an unguessable name and mode 0600, and removed when the stream goes.
+// A short write says nothing about its cause; writing the rest again fails at once and leaves
+// the system's reason (a full disk, a file-size limit) in the file's error string.
+void TVmStream::WriteToFile(const char* data, qint64 count)
+{
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 n = m_file->write(data + done, count - done);
+        if (n <= 0)
+            throw vp::EFileError(Vm3Const().printer.SpillWrite.arg(QDir::toNativeSeparators(m_spillFolder),
+                                                                    m_file->errorString()));
+        done += n;
+    }
+}
+
+// Moves the content to a private file in the temporary directory. The file has no name (mode
+// 0600), so nobody else can open it and it goes with the process however that ends.
 void TVmStream::Spill()
 {
-    auto temp = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("VMPXXXXXX")));
-    temp->setAutoRemove(true);
-    if (!temp->open())
-        FileError(QStringLiteral("Cannot create temporary file"), *temp);
-    auto file = std::make_unique<QFile>(temp->fileName());
-    if (!file->open(temp->handle(), QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-        FileError(QStringLiteral("Cannot open"), *file);
-    if (file->write(m_memory) != m_memory.size())
-        FileError(QStringLiteral("Cannot write"), *file);
-    if (!file->seek(m_memoryPos))
-        FileError(QStringLiteral("Cannot seek in"), *file);
-    m_tempFile = std::move(temp);
+    QString folder = QDir::tempPath();
+    // Qt gives no folder at all when TMPDIR names one that is not there; the message should
+    // name it.
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("TMPDIR");
+    const int fd = OpenNamelessFile(folder);
+    if (fd < 0) {
+        const QString reason = SystemError(errno);
+        throw vp::EFileError(Vm3Const().printer.SpillCreate.arg(QDir::toNativeSeparators(folder), reason));
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        const QString reason = file->errorString();
+        ::close(fd);
+        throw vp::EFileError(Vm3Const().printer.SpillCreate.arg(QDir::toNativeSeparators(folder), reason));
+    }
+    std::unique_ptr<QFile> previous = std::move(m_file);
     m_file = std::move(file);
+    m_spillFolder = folder;
+    try {
+        WriteToFile(m_memory.constData(), m_memory.size());
+        if (!m_file->seek(m_memoryPos))
+            FileError(QStringLiteral("Cannot seek in"), *m_file);
+    } catch (...) {
+        // The content stays in memory; a later write tries again.
+        m_file = std::move(previous);
+        throw;
+    }
     m_memory = QByteArray();
     m_memoryPos = 0;
     m_inMemory = false;
+}
+
+void TVmStream::Truncate(qint64 size)
+{
+    std::lock_guard guard(m_lock);
+    if (size < 0 || size >= Size())
+        return;
+    if (m_inMemory) {
+        m_memory.truncate(size);
+        m_memoryPos = std::min(m_memoryPos, size);
+        return;
+    }
+    if (m_stored || !m_file->resize(size))
+        FileError(QStringLiteral("Cannot truncate"), *m_file);
 }
 
 qint64 TVmStream::Seek(qint64 offset, TVmSeekOrigin origin)

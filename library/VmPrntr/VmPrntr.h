@@ -31,7 +31,6 @@ class PrinterDevice;
 
 class QFile;
 class QIODevice;
-class QTemporaryFile;
 
 // ---------------------------------------------------------------------------------------------
 // Paper sizes and bins
@@ -237,7 +236,8 @@ private:
 enum class TVmSeekOrigin { Beginning, Current, End };
 
 // The byte stream pages are written to. It starts in memory and moves, once, to a private
-// temporary file when it grows past its threshold; the file goes with the stream. A stream
+// temporary file without a name when it grows past its threshold; the file goes with the
+// stream, or with the process if that ends first. A stream
 // opened on a saved file reads that file and never deletes it. Every operation holds the
 // stream's re-entrant lock, so a reader on another thread never sees a half-moved stream.
 // File failures raise vp::EFileError.
@@ -254,8 +254,11 @@ public:
     // Returns the bytes read, fewer at the end of the stream.
     qint64 Read(char* data, qint64 count);
     // Writes all `count` bytes at the position or raises; a position past the end is filled
-    // with zeros first.
+    // with zeros first. A failed write may leave some of the bytes written.
     void Write(const char* data, qint64 count);
+    // Cuts the stream back to `size` bytes (nothing happens when it is not longer); the
+    // position stays, or moves to the new end when it lay beyond it in memory.
+    void Truncate(qint64 size);
     // Returns the new position; a position before the start raises.
     qint64 Seek(qint64 offset, TVmSeekOrigin origin = TVmSeekOrigin::Beginning);
     qint64 Position() const;
@@ -267,23 +270,22 @@ public:
 
     bool InMemory() const;
     qint64 SpillThreshold() const { return m_spillThreshold; }
-    // Name of the spill file; empty while in memory and for a stored file.
-    QString TemporaryFileName() const;
 
     std::recursive_mutex& Lock() const { return m_lock; }
 
 private:
     TVmStream() = default;
     void Spill();
+    void WriteToFile(const char* data, qint64 count);
 
     mutable std::recursive_mutex m_lock;
     QByteArray m_memory;
     qint64 m_memoryPos = 0;
-    // Owns the spill file's name and removes the file when it goes.
-    std::unique_ptr<QTemporaryFile> m_tempFile;
     // The content once out of memory, unbuffered: the page list reads a few bytes at scattered
     // offsets, and a buffered device would refill a whole buffer after every seek.
     std::unique_ptr<QFile> m_file;
+    // Where the nameless spill file lives, for messages.
+    QString m_spillFolder;
     bool m_stored = false;
     bool m_inMemory = true;
     qint64 m_spillThreshold = 0;
@@ -426,7 +428,7 @@ public:
     void CompleteList();
 
     // Opens a saved file as the stream and reads its header, after checking that the chain
-    // holds the pages the header counts.
+    // holds the pages the header counts and ends where the file ends.
     void OpenFile(const QString& fileName);
     // Writes the stream to `fileName` through a temporary file that replaces it at the end, so
     // saving over the file being read loses nothing.
@@ -434,12 +436,14 @@ public:
 
     // The header as read from an opened file or as last written.
     TVmPageListHeader Header() const { return m_header; }
-    // The header size of the stream: 124 for the older layout, else 128.
+    // The header size the probe sees: 124 for the older layout in front of a plain page, else
+    // 128. Opening a file also recognises the older layout in front of compressed pages; the
+    // size in use is Header().HeaderSize.
     int DetectHeaderSize();
 
 private:
     void WriteHeader();
-    void ReadHeader();
+    void ReadHeader(int headerSize);
     void CheckChain();
     void SeekToPage(int n);
     qint32 ReadInt32();
@@ -451,6 +455,8 @@ private:
     std::atomic<int> m_storedCount{0};
     std::atomic<bool> m_compression{false};
     int m_headerSize = HeaderSize;
+    // Records in the chain; more than StoredCount when an opened file's header counts fewer.
+    int m_chainLength = 0;
     TVmPageListHeader m_header;
 };
 
@@ -554,7 +560,11 @@ public:
     int Progress() const { return m_progress; }
     void SetProgress(int percent);
     bool Cancelled() const { return m_cancelled; }
-    void RequestCancel() { m_cancelled = true; }
+    void RequestCancel()
+    {
+        m_cancelled = true;
+        ++m_cancelRequests;
+    }
     bool PrinterAvailable() const { return m_printerAvailable; }
     bool LoadedFromFile() const { return m_loadedFromFile; }
 
@@ -625,6 +635,9 @@ private:
     std::atomic<int> m_completedPages{0};
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_cancelled{false};
+    // Counts every RequestCancel: a print of stored pages stops only for a request made while
+    // it runs, not for the one that ended the preparation before it.
+    std::atomic<unsigned> m_cancelRequests{0};
     std::atomic<bool> m_previewOpen{false};
     bool m_loadedFromFile = false;
     int m_deviceOffsetLeft = 0;

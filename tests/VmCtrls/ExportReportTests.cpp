@@ -23,6 +23,7 @@ public:
         calls.push_back("BeginExport");
         ownerSeen = OwnerReport();
         deviceSeen = SourceDevice();
+        runDevice = OwnerReport() ? OwnerReport()->OutputDevice : nullptr;
     }
     void ClosePage() override { calls.push_back("ClosePage"); }
     void OpenPage() override { calls.push_back("OpenPage"); }
@@ -47,6 +48,7 @@ public:
     long double lastY = 0;
     TCustomVellum* ownerSeen = nullptr;
     TVmPrinter* deviceSeen = nullptr;
+    TVmPrinter* runDevice = nullptr;
 };
 
 class ExportReportTest : public CtrlsFixture {
@@ -72,8 +74,9 @@ TEST_F(ExportReportTest, OnePageGivesTheCallsInOrderAndLeavesTheReportAsItWas)
                                             "EndExport"};
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(log.ownerSeen, report);
-    EXPECT_NE(log.deviceSeen, nullptr);
-    EXPECT_NE(log.deviceSeen, device);  // a fresh device
+    EXPECT_EQ(log.deviceSeen, device) << "the report's device when the export began";
+    EXPECT_NE(log.runDevice, nullptr);
+    EXPECT_NE(log.runDevice, device) << "the run itself draws on a fresh device";
     EXPECT_EQ(report->OutputDevice, device);
     EXPECT_TRUE(report->DrawPass);
     EXPECT_EQ(report->ExportTarget, nullptr);

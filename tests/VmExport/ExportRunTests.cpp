@@ -95,6 +95,23 @@ TEST_F(ExportRun, FilesMatchTheGoldenFiles)
     }
 }
 
+// However little of a page the filters may keep in memory, the files are the same: the texts
+// go to a temporary file and come back in the same order.
+TEST_F(ExportRun, FilesAreTheSameWhenPagesGoToATemporaryFile)
+{
+    for (const Format& f : kFormats) {
+        for (const qint64 budget : {qint64(1), qint64(600)}) {
+            auto filter = f.filterClass(Target(f.golden));
+            auto* table = dynamic_cast<TVmAbstractExportFilter*>(filter.get());
+            if (!table)
+                continue;
+            table->SetMemoryBudget(budget);
+            RunExport(*filter, f.report());
+            EXPECT_EQ(ReadAll(Target(f.golden)), Golden(f.golden)) << f.name << " " << budget;
+        }
+    }
+}
+
 TEST_F(ExportRun, ExistingFileIsReplaced)
 {
     for (const Format& f : kFormats) {

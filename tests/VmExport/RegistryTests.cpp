@@ -114,15 +114,22 @@ TEST(ExportFilterLibrary, ComponentsRegisterWhileTheyExist)
     EXPECT_EQ(csv2->property("Separator").value<QChar>(), QLatin1Char(';'));
     EXPECT_EQ(VmCsvSeparator(), QLatin1Char(';'));
 
+    // So is the formula protection, off unless set; filters made afterwards take it.
+    EXPECT_FALSE(csv2->property("FormulasAsText").toBool());
+    EXPECT_TRUE(csv1->setProperty("FormulasAsText", true));
+    EXPECT_TRUE(csv2->FormulasAsText());
+    EXPECT_TRUE(TVmCommaSeparatedFilter(QStringLiteral("out.csv")).FormulasAsText());
+
     delete csv1;
     EXPECT_EQ(EntryNames(), (QStringList{QStringLiteral("Text file"), QStringLiteral("Comma Separated"),
                                          QStringLiteral("HTML document")}));
     delete text;
     EXPECT_EQ(EntryNames(), (QStringList{QStringLiteral("Comma Separated"), QStringLiteral("HTML document")}));
 
-    // Creating a CSV component resets the shared separator.
+    // Creating a CSV component resets the shared separator and the formula protection.
     auto* csv3 = new TVmCSVFilter(&form);
     EXPECT_EQ(csv2->Separator(), QLatin1Char(','));
+    EXPECT_FALSE(csv2->FormulasAsText());
     delete csv3;
     delete csv2;
     EXPECT_EQ(EntryNames(), QStringList{QStringLiteral("HTML document")});

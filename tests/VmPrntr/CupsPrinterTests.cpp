@@ -232,4 +232,51 @@ TEST_F(CupsPrinterTest, PrintsTheStoredPagesOfALoadedReport)
     EXPECT_EQ(vmtest::PdfPageMarks(pdfs[0], kSlots), (std::vector<int>{2, 3, 4}));
 }
 
+// The cancel that ended a preparation, or the load that replaced it, is not a cancel of the
+// print of the stored pages that follows.
+TEST_F(CupsPrinterTest, StoredPagesPrintAfterACancelledOrReplacedPreparation)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("stored.vmp"));
+    {
+        vp::SetPrinterDeviceFactory(nullptr);
+        TVmPrinter recorder;
+        recorder.SetPaperSize(TVmPaperSize::A4);
+        vmtest::RunDocument(recorder, 4);
+        recorder.SavePreparedReport(file);
+        vp::InstallQtPrinters();
+    }
+    const struct {
+        const char* name;
+        bool load;
+        std::vector<int> marks;
+    } cases[] = {
+        {"cancelled preparation", false, {1, 2}},
+        {"file loaded during the preparation", true, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_cups->ClearOutput();
+        auto device = DeviceOn(s_plain);
+        device->SetPaperSize(TVmPaperSize::A4);
+        device->SetTitle(QString::fromLatin1(c.name));
+        device->OpenDocument();
+        for (int i = 1; i <= 2; ++i) {
+            device->NewPage();
+            vmtest::DrawMarkedPage(*device, i);
+        }
+        if (c.load) {
+            device->LoadPreparedReport(file);
+        } else {
+            device->RequestCancel();
+            device->AbandonDocument();
+        }
+        EXPECT_TRUE(device->Cancelled()) << "the preparation stays cancelled";
+        device->PrintStoredPages();
+        QStringList pdfs = s_cups->WaitForPdfs(1);
+        ASSERT_EQ(pdfs.size(), 1) << s_cups->Log().right(2000).toStdString();
+        EXPECT_EQ(vmtest::PdfPageMarks(pdfs[0], kSlots), c.marks);
+    }
+}
+
 }  // namespace

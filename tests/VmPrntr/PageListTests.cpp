@@ -1,6 +1,7 @@
 #include "VmPrntr.h"
 
 #include "Errors.h"
+#include "FileSizeLimit.h"
 #include "TestEmf.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -164,10 +167,8 @@ TEST_P(PageListTest, SavedFileReopens)
     Fill(list, 4, 0);
     list.CompleteList();
     list.CopyToFile(Path("saved.vmp"));
-    QString temp = list.Stream()->TemporaryFileName();
-    EXPECT_TRUE(QFile::exists(temp));
+    EXPECT_FALSE(list.Stream()->InMemory());
     list.ReleaseStream();
-    EXPECT_FALSE(QFile::exists(temp));
 
     TVmPageList loaded;
     loaded.OpenFile(Path("saved.vmp"));
@@ -186,6 +187,82 @@ TEST_P(PageListTest, SavedFileReopens)
     again.OpenFile(Path("saved.vmp"));
     EXPECT_EQ(again.FetchPage(3), PageEmf(3, 2000));
     EXPECT_TRUE(QFile::exists(Path("saved.vmp")));
+}
+
+// A write that fails part-way (a full disk) leaves the store as it was before the page: every
+// page stored before stays readable, the next page goes where the failed one would have, and a
+// saved file is exactly what the format says.
+TEST_P(PageListTest, AFailedWriteLeavesTheStoreAsItWas)
+{
+    const struct {
+        const char* name;
+        qint64 threshold;
+        rlim_t limit;
+    } cases[] = {
+        {"on disk", 0, 30000},
+        {"while moving to disk", 100000, 60000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TVmPageList list;
+        list.SetStream(std::make_unique<TVmStream>(c.threshold));
+        list.SetCompression(Compressed());
+        std::vector<QByteArray> pages;
+        bool failed = false;
+        qint64 sizeBefore = 0;
+        {
+            vmtest::FileSizeLimit limit(c.limit);
+            for (int i = 1; i <= 200 && !failed; ++i) {
+                const QByteArray page = PageEmf(i, 3000);
+                sizeBefore = list.Stream()->Size();
+                try {
+                    list.AddPage(page);
+                    pages.push_back(page);
+                } catch (const vp::EFileError& e) {
+                    failed = true;
+                    EXPECT_TRUE(e.Message().contains(QString::fromLocal8Bit(strerror(EFBIG)))) << e.what();
+                }
+            }
+            ASSERT_TRUE(failed) << "the limit was never reached";
+            ASSERT_GE(pages.size(), 2u);
+            EXPECT_EQ(list.StoredCount(), int(pages.size()));
+            EXPECT_EQ(list.Stream()->Size(), sizeBefore);
+            // The last page is found through the stream's last bytes; the others by walking.
+            for (int n = int(pages.size()); n >= 1; n -= 3)
+                EXPECT_EQ(list.FetchPage(n), pages[size_t(n - 1)]) << n;
+        }
+        // Room again: the store goes on as if the failure had not been.
+        for (int i = int(pages.size()) + 1; i <= int(pages.size()) + 2; ++i)
+            list.AddPage(PageEmf(i, 3000));
+        pages.push_back(PageEmf(int(pages.size()) + 1, 3000));
+        pages.push_back(PageEmf(int(pages.size()) + 1, 3000));
+        list.CompleteList();
+        list.CopyToFile(Path("after-failure.vmp"));
+        const QByteArray written = ReadFile(Path("after-failure.vmp"));
+        const QByteArray expected = BuildFile(128, pages, Compressed());
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_EQ(written.mid(24), expected.mid(24));
+        TVmPageList loaded;
+        loaded.OpenFile(Path("after-failure.vmp"));
+        EXPECT_EQ(loaded.StoredCount(), int(pages.size()));
+        EXPECT_EQ(loaded.FetchPage(int(pages.size())), pages.back());
+    }
+}
+
+// The first page writes the header too; when it fails, the store is empty again.
+TEST_P(PageListTest, AFailedFirstPageLeavesAnEmptyStore)
+{
+    TVmPageList list;
+    list.SetStream(std::make_unique<TVmStream>(0));
+    list.SetCompression(Compressed());
+    {
+        vmtest::FileSizeLimit limit(1000);
+        EXPECT_THROW(list.AddPage(PageEmf(1, 3000)), vp::EFileError);
+    }
+    EXPECT_EQ(list.StoredCount(), 0);
+    EXPECT_EQ(list.Stream()->Size(), 0);
+    list.AddPage(PageEmf(1, 3000));
+    EXPECT_EQ(list.FetchPage(1), PageEmf(1, 3000));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, PageListTest, ::testing::Bool(),
@@ -215,18 +292,23 @@ TEST_F(PageFileTest, EmptyDocumentIsAHeaderOnly)
 TEST_F(PageFileTest, ReadsTheOlderHeader)
 {
     std::vector<QByteArray> pages = {PageEmf(1, 900), PageEmf(2, 900), PageEmf(3, 900)};
-    QByteArray bytes = BuildFile(124, pages, false);
-    ASSERT_EQ(bytes.mid(173, 4), QByteArray("EMF\0", 4));
-    WriteFile(Path("old.vmp"), bytes);
-    TVmPageList list;
-    list.OpenFile(Path("old.vmp"));
-    EXPECT_EQ(list.DetectHeaderSize(), 124);
-    EXPECT_EQ(list.Header().HeaderSize, 124);
-    EXPECT_EQ(list.StoredCount(), 3);
-    EXPECT_FALSE(list.Compression());
-    EXPECT_DOUBLE_EQ(list.Header().Created, 46000.5);
-    for (int n : {2, 1, 3})
-        EXPECT_EQ(list.FetchPage(n), pages[size_t(n - 1)]);
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        QByteArray bytes = BuildFile(124, pages, compressed);
+        // Only a plain page shows its signature where the probe looks.
+        EXPECT_EQ(bytes.mid(173, 4) == QByteArray("EMF\0", 4), !compressed);
+        WriteFile(Path("old.vmp"), bytes);
+        TVmPageList list;
+        list.OpenFile(Path("old.vmp"));
+        EXPECT_EQ(list.Header().HeaderSize, 124);
+        EXPECT_EQ(list.StoredCount(), 3);
+        EXPECT_EQ(list.Compression(), compressed);
+        EXPECT_DOUBLE_EQ(list.Header().Created, 46000.5);
+        for (int n : {2, 1, 3})
+            EXPECT_EQ(list.FetchPage(n), pages[size_t(n - 1)]);
+        if (!compressed)
+            EXPECT_EQ(list.DetectHeaderSize(), 124);
+    }
 }
 
 TEST_F(PageFileTest, HeaderCountsMayBeLowerThanTheChain)
@@ -275,6 +357,11 @@ TEST_F(PageFileTest, DamagedFieldsRaiseClearErrors)
     cases.push_back({"next points backwards", patched(good, second + 4, 100)});
     cases.push_back({"wrong page number", patched(good, second, 7)});
     cases.push_back({"trailing start is wrong", patched(good, second - 4, 12)});
+    // The last page is found through the file's last four bytes: nothing may follow it.
+    cases.push_back({"bytes after the last page", good + QByteArrayLiteral("appended")});
+    cases.push_back({"a copy of the last page's end after it", good + good.right(4)});
+    cases.push_back({"a header's worth after it", good + QByteArray(128, '\0')});
+    cases.push_back({"compressed, bytes after the last page", goodCoded + QByteArrayLiteral("appended!!!!!")});
     for (const Case& c : cases) {
         WriteFile(Path("bad.vmp"), c.bytes);
         TVmPageList list;
