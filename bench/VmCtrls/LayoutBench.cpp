@@ -39,4 +39,25 @@ void WordWrappedMemo(benchmark::State& state)
 }
 BENCHMARK(WordWrappedMemo)->Arg(10)->Arg(100);
 
+// One word far wider than its box after a short one: the word is cut to what fits.
+void LongUnbrokenWord(benchmark::State& state)
+{
+    vp::Component form;
+    auto* report = new TVellum(&form);
+    report->SetUnits(TVmUnit::Native);
+    auto* band = new TVmBand(&form);
+    band->SetParent(report);
+    auto* label = new TVmLabel(&form);
+    label->SetParent(band);
+    label->SetAutoSize(false);
+    label->Size()->SetWidth(600);
+    const QString caption = QStringLiteral("x ") + QString(int(state.range(0)), QLatin1Char('a'));
+    for (auto _ : state) {
+        label->SetCaption(caption);
+        benchmark::DoNotOptimize(label->LaidOutLines().size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(LongUnbrokenWord)->Arg(8000)->Arg(32000)->Arg(128000)->Complexity();
+
 }  // namespace

@@ -9,6 +9,7 @@ struct VmExprTexts {
     // Messages; %s is filled in order.
     QString EvaluatorNotPrepared = QStringLiteral("Evaluator not prepared");
     QString ErrorInExpression = QStringLiteral("Error in expression : %s");
+    QString NestedTooDeeply = QStringLiteral("Expression nested too deeply : %s");
     QString OperatorNotCompatible = QStringLiteral("Operator %s is not compatible with %s expressions");
     QString CannotOperate = QStringLiteral("Cannot %s %s expressions");
     QString CannotDivideByZero = QStringLiteral("Cannot divide by 0");

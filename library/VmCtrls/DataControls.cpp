@@ -172,7 +172,9 @@ void TVmDBText::EndPrinting()
 {
     m_boundField = nullptr;
     TVmCustomLabel::EndPrinting();
-    SetDataField(m_dataField.isEmpty() ? Name() : m_dataField);
+    // Only the caption shows the component's name in place of a missing field name: the run
+    // leaves the design as it found it.
+    SetCaption(m_dataField.isEmpty() ? Name() : m_dataField);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,31 @@
 #include "VmCtrls.h"
 
+namespace {
+
+// A value may carry line breaks of its own (an address from a memo field): each CR LF, LF or CR
+// breaks the memo's line there, so that the canvas and the export filters see separate lines.
+QStringList SplitAtLineBreaks(const QStringList& lines)
+{
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString& line : lines) {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (c != u'\r' && c != u'\n')
+                continue;
+            out.append(line.mid(start, i - start));
+            if (c == u'\r' && i + 1 < line.size() && line.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        out.append(start == 0 ? line : line.mid(start));
+    }
+    return out;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 // TVmMerger
 // ---------------------------------------------------------------------------------------------
@@ -76,6 +102,8 @@ void TVmMerger::MergeValues()
             QString& line = OutputLines[(*it)->LineIndex];
             line.insert(std::min<qsizetype>((*it)->InsertPos - 1, line.size()), s);
         }
+        // Split only now: the parts' line indexes count the template's lines.
+        OutputLines = SplitAtLineBreaks(OutputLines);
     } else if (!IsMerged) {
         OutputLines = SourceLines;
     }

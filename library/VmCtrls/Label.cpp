@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,31 @@ long double ReferenceToNative(long double pixels)
 bool IsBreak(QChar c)
 {
     return c == u' ' || c == u'-' || c == u'\r';
+}
+
+// The longest prefix of `word` that `fits`, cut only between whole characters (a surrogate
+// pair stays together). A prefix is never narrower than a shorter one, so bisection finds the
+// cut a character-by-character walk would, with a logarithmic number of measurements. The empty
+// prefix is taken to fit and the whole word is known not to.
+template <class Fits>
+qsizetype LongestFittingPrefix(const QString& word, Fits fits)
+{
+    std::vector<qsizetype> cuts;
+    cuts.reserve(size_t(word.size()) + 1);
+    for (qsizetype i = 0; i <= word.size(); ++i)
+        if (i == 0 || i == word.size() ||
+            !(word.at(i - 1).isHighSurrogate() && word.at(i).isLowSurrogate()))
+            cuts.push_back(i);
+    size_t lo = 0;
+    size_t hi = cuts.size() - 1;
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (fits(word.left(cuts[mid])))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return cuts[lo];
 }
 
 TAlignment Swapped(TAlignment a)
@@ -345,9 +371,8 @@ void TVmCustomLabel::PlaceWord(QString word, QString& buffer, bool& cut)
     }
     if (buffer.isEmpty()) {
         // The word alone is too wide: keep what fits, lose the rest.
-        qsizetype i = 0;
-        while (i < word.size() && MeasureText(buffer + word.at(i)) < w)
-            buffer += word.at(i++);
+        buffer = word.left(LongestFittingPrefix(
+            word, [&](const QString& prefix) { return MeasureText(prefix) < w; }));
         m_laidOutLines.append(buffer);
         buffer.clear();
         word.clear();
@@ -358,8 +383,8 @@ void TVmCustomLabel::PlaceWord(QString word, QString& buffer, bool& cut)
             if (w == 0)
                 word.clear();
             else
-                while (!word.isEmpty() && MeasureText(word) > w)
-                    word.chop(1);
+                word.truncate(LongestFittingPrefix(
+                    word, [&](const QString& prefix) { return MeasureText(prefix) <= w; }));
             m_laidOutLines.append(word);
             word.clear();
         }
@@ -426,7 +451,9 @@ void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long dou
 {
     TCustomVellum* report = OwnerReport();
     TVmPrinter* device = report->OutputDevice;
-    const long double widthBefore = width;
+    // Auto-size may move the box (a right-justified or centred label keeps its right edge or
+    // its centre): background, frame and text all follow it.
+    const long double leftBefore = Size()->Left();
 
     const QString savedText = m_printText;
     bool replaced = false;
@@ -444,6 +471,7 @@ void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long dou
     }
     LayOutText();
     width = Size()->Width();
+    left += Size()->Left() - leftBefore;
 
     const bool draw = report->DrawPass;
     auto fill = [&](long double l, long double t, long double w, long double h) {
@@ -470,12 +498,6 @@ void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long dou
     long double y = top;
 
     long double x = left;
-    if (m_autoSize) {
-        if (Alignment() == taRightJustify)
-            x = left - (width - widthBefore);
-        else if (Alignment() == taCenter)
-            x = left - (width - widthBefore) / 2;
-    }
 
     const TAlignment effective = EffectiveAlignment();
     const bool rtlReading = UseRightToLeftReading();
@@ -493,6 +515,9 @@ void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long dou
         x += width / 2;
         break;
     }
+    // The background, when there is one, is the filled box: the text's own cells must not
+    // paint over what lies under a transparent label in the brush the last printable left.
+    canvas.SetTransparentBackground(true);
     canvas.SetTextAlign(align);
     canvas.SetFont(Font()->Spec());
 

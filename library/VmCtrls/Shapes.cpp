@@ -150,6 +150,7 @@ void TVmDBImage::Notification(vp::Component* component, vp::Operation operation)
     if (operation == vp::Operation::Remove && component == m_dataSet) {
         m_dataSet = nullptr;
         m_field = nullptr;
+        m_bound = false;
     }
 }
 
@@ -157,12 +158,34 @@ void TVmDBImage::BeginPrinting()
 {
     TVmPrintable::BeginPrinting();
     m_field = m_dataSet ? m_dataSet->FindField(m_dataField) : nullptr;
+    m_bound = m_field != nullptr;
+    m_fieldIndex = m_field ? m_field->Index() : -1;
 }
 
 void TVmDBImage::EndPrinting()
 {
     m_field = nullptr;
+    m_bound = false;
     TVmPrintable::EndPrinting();
+}
+
+vp::Field* TVmDBImage::CurrentField()
+{
+    if (!m_bound || !m_dataSet) {
+        m_field = nullptr;
+    } else if (m_dataSet->DefaultFields()) {
+        // The pointer taken at the start of the run may be gone: take the field at its index
+        // again, and by its name when the columns have moved.
+        m_field = m_fieldIndex >= 0 && m_fieldIndex < m_dataSet->FieldCount()
+                      ? m_dataSet->Fields(m_fieldIndex)
+                      : nullptr;
+        if (!m_field || m_field->FieldName().compare(m_dataField, Qt::CaseInsensitive) != 0) {
+            m_field = m_dataSet->FindField(m_dataField);
+            if (m_field)
+                m_fieldIndex = m_field->Index();
+        }
+    }
+    return m_field;
 }
 
 void TVmDBImage::PrintAt(int x, int y)
@@ -177,8 +200,9 @@ void TVmDBImage::PrintAt(int x, int y)
     vp::Canvas& canvas = *device->Canvas();
     canvas.SetBrush(vp::Brush{Color(), vp::BrushStyle::Solid});
 
-    if (m_field && vp::IsBlobKind(m_field->Kind())) {
-        const QByteArray bytes = m_field->AsBytes();
+    const vp::Field* field = CurrentField();
+    if (field && vp::IsBlobKind(field->Kind())) {
+        const QByteArray bytes = field->AsBytes();
         const vp::Picture picture = bytes.isEmpty() ? vp::Picture() : vp::Picture::FromBytes(bytes);
         const long double l = Size()->Left() + x;
         const long double t = Size()->Top() + y;

@@ -583,8 +583,14 @@ protected:
     void Notification(vp::Component* component, vp::Operation operation) override;
 
 private:
+    // The bound field as of now: a dataset that makes its own fields replaces them when it
+    // reopens with other columns.
+    vp::Field* CurrentField();
+
     vp::DataSet* m_dataSet = nullptr;
     vp::Field* m_field = nullptr;
+    int m_fieldIndex = -1;
+    bool m_bound = false;
     QString m_dataField;
     bool m_center = true;
     bool m_stretch = false;

@@ -187,6 +187,12 @@ Split ScanProduct(QStringView t, bool swapped)
     });
 }
 
+// The start of a text shown in a message, cut between whole characters.
+QString Excerpt(QStringView text)
+{
+    return LeftWhole(text, TVmEvText::Capacity).toString();
+}
+
 QStringView Trimmed(QStringView text)
 {
     qsizetype b = 0, e = text.size();
@@ -241,7 +247,7 @@ bool TVmEvaluator::Deeper(QStringView text)
 {
     if (m_nesting < MaxNesting)
         return true;
-    AppendError(FormatMessage(ExprTexts().ErrorInExpression, text.left(TVmEvText::Capacity).toString()));
+    AppendError(FormatMessage(ExprTexts().NestedTooDeeply, Excerpt(text)));
     return false;
 }
 
@@ -260,20 +266,22 @@ void TVmEvaluator::ParseComparison(QStringView text)
     ParseSum(text.mid(s.at + s.length), false);
 }
 
-// Chains are walked in a loop rather than by recursion; each operator still counts as one level
-// of nesting because its evaluation recurses into the right operand.
+// Chains are walked in a loop rather than by recursion, and evaluation walks them in a loop too
+// (TVmEvElementOperator::Produce): a chain counts as one level of nesting, whatever its length.
 void TVmEvaluator::ParseSum(QStringView text, bool swapped)
 {
     int entered = m_nesting;
-    for (;;) {
+    for (bool first = true;; first = false) {
         Split s = ScanSum(text, swapped);
         if (!s.Found()) {
             ParseProduct(text);
             break;
         }
-        if (!Deeper(text))
-            break;
-        ++m_nesting;
+        if (first) {
+            if (!Deeper(text))
+                break;
+            ++m_nesting;
+        }
         Append(std::make_unique<TVmEvElementOperator>(s.operation));
         ParseProduct(text.left(s.at));
         text = text.mid(s.at + s.length);
@@ -287,15 +295,17 @@ void TVmEvaluator::ParseProduct(QStringView text)
 {
     int entered = m_nesting;
     bool swapped = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
         Split s = ScanProduct(text, swapped);
         if (!s.Found()) {
             ParseFactor(text);
             break;
         }
-        if (!Deeper(text))
-            break;
-        ++m_nesting;
+        if (first) {
+            if (!Deeper(text))
+                break;
+            ++m_nesting;
+        }
         Append(std::make_unique<TVmEvElementOperator>(s.operation));
         ParseFactor(text.left(s.at));
         text = text.mid(s.at + s.length);
@@ -346,7 +356,7 @@ void TVmEvaluator::ParseFactor(QStringView text)
         else
             AppendError(FormatMessage(t.Missing, QStringLiteral("]")));
     } else {
-        AppendError(FormatMessage(t.ErrorInExpression, text.left(TVmEvText::Capacity).toString()));
+        AppendError(FormatMessage(t.ErrorInExpression, Excerpt(text)));
     }
 }
 
@@ -361,7 +371,7 @@ void TVmEvaluator::ParseNumber(QStringView text)
     for (; i < text.size(); ++i) {
         char16_t c = text[i].unicode();
         if (!(IsDigit(text[i]) || c == u'+' || c == u'-' || c == u'.' || c == u'E' || c == u'e')) {
-            AppendError(FormatMessage(ExprTexts().IllegalNumeric, text.left(TVmEvText::Capacity).toString()));
+            AppendError(FormatMessage(ExprTexts().IllegalNumeric, Excerpt(text)));
             return;
         }
     }
@@ -377,7 +387,7 @@ void TVmEvaluator::ParseNumber(QStringView text)
     if (ok && std::isfinite(value))
         Append(std::make_unique<TVmEvElementConstant>(TVmEvResult::Float(value)));
     else
-        AppendError(FormatMessage(ExprTexts().IllegalNumeric, text.left(TVmEvText::Capacity).toString()));
+        AppendError(FormatMessage(ExprTexts().IllegalNumeric, Excerpt(text)));
 }
 
 void TVmEvaluator::ParseCallOrName(QStringView text)

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -201,6 +202,72 @@ void ApplyBoolean(TVmEvOperation op, TVmEvResult& l, const TVmEvResult& r)
     }
 }
 
+// The left operands of operator chains that wait for their right operand, on a stack of each
+// thread. Kept compact (the text of a string apart, at its length): a chain of any length costs
+// a few words per operand, not a whole value.
+class PendingOperations {
+public:
+    size_t Size() const { return m_operations.size(); }
+
+    void Push(TVmEvOperation operation, const TVmEvResult& left)
+    {
+        const bool hasText = left.ValueKind == evkString || left.ValueKind == evkError;
+        const QStringView text = hasText ? left.TextValue.View() : QStringView();
+        m_operations.push_back({operation, left.ValueKind, left.BoolValue, left.IntValue,
+                                left.FloatValue, m_texts.size(), quint8(text.size())});
+        m_texts.insert(m_texts.end(), text.utf16(), text.utf16() + text.size());
+    }
+
+    // Takes the top entry off the stack into `left`; returns its operation.
+    TVmEvOperation Pop(TVmEvResult& left)
+    {
+        const Entry e = m_operations.back();
+        m_operations.pop_back();
+        left.ValueKind = e.kind;
+        left.BoolValue = e.boolValue;
+        left.IntValue = e.intValue;
+        left.FloatValue = e.floatValue;
+        left.TextValue.Assign(QStringView(m_texts.data() + e.textAt, e.textLength));
+        m_texts.resize(e.textAt);
+        return e.operation;
+    }
+
+    // Drops everything above `size` entries (after a failure part-way through a chain).
+    void Truncate(size_t size)
+    {
+        if (size >= m_operations.size())
+            return;
+        m_texts.resize(m_operations[size].textAt);
+        m_operations.resize(size);
+        // An exceptionally long chain does not keep its memory for the life of the thread.
+        if (size == 0 && m_operations.capacity() > KeptEntries) {
+            m_operations.shrink_to_fit();
+            m_texts.shrink_to_fit();
+        }
+    }
+
+private:
+    static constexpr size_t KeptEntries = 4096;
+
+    struct Entry {
+        TVmEvOperation operation;
+        TVmEvKind kind;
+        bool boolValue;
+        qint32 intValue;
+        double floatValue;
+        size_t textAt;
+        quint8 textLength;
+    };
+    std::vector<Entry> m_operations;
+    std::vector<char16_t> m_texts;
+};
+
+PendingOperations& ThreadPendingOperations()
+{
+    thread_local PendingOperations pending;
+    return pending;
+}
+
 }  // namespace
 
 TVmEvElement::~TVmEvElement() = default;
@@ -212,9 +279,44 @@ void TVmFiFo::Append(std::unique_ptr<TVmEvElement> element) { m_items.push_back(
 void TVmEvElementOperator::Produce(TVmFiFoReader& queue, TVmEvResult& result)
 {
     ProduceNext(queue, result);
-    TVmEvResult right;
-    ProduceNext(queue, right);
-    Apply(Operation, result, right);
+    TVmEvElement* next = queue.Next();
+    if (!next || !next->IsOperator) {
+        TVmEvResult right;
+        if (next)
+            next->Produce(queue, right);
+        else
+            SetErrorMessage(right, ExprTexts().ErrorInExpression);
+        Apply(Operation, result, right);
+        return;
+    }
+    // The left operands wait on a stack of this thread, in evaluation order; the operations are
+    // then applied from the innermost out, as the recursion would.
+    PendingOperations& pending = ThreadPendingOperations();
+    const size_t base = pending.Size();
+    struct Unwind {
+        PendingOperations& pending;
+        size_t base;
+        ~Unwind() { pending.Truncate(base); }
+    } unwind{pending, base};
+    pending.Push(Operation, result);
+    for (;;) {
+        const TVmEvOperation operation = static_cast<TVmEvElementOperator*>(next)->Operation;
+        ProduceNext(queue, result);
+        pending.Push(operation, result);
+        next = queue.Next();
+        if (!next || !next->IsOperator)
+            break;
+    }
+    if (next)
+        next->Produce(queue, result);
+    else
+        SetErrorMessage(result, ExprTexts().ErrorInExpression);
+    TVmEvResult left;
+    while (pending.Size() > base) {
+        const TVmEvOperation operation = pending.Pop(left);
+        Apply(operation, left, result);
+        result = left;
+    }
 }
 
 void TVmEvElementOperator::Apply(TVmEvOperation operation, TVmEvResult& left, TVmEvResult& right)

@@ -330,6 +330,15 @@ void TVmEvCopyFunction::ComputeResult(const TVmEvArgs& args, TVmEvResult& result
         return;
     }
     length = std::min<qint64>(length, text.size() - start + 1);
+    // Positions count UTF-16 code units; a character written as a surrogate pair is never cut
+    // in two: a start on its second half moves past it, an end on its first half stops before.
+    if (length > 0 && text[start - 1].isLowSurrogate() && start >= 2 && text[start - 2].isHighSurrogate()) {
+        ++start;
+        --length;
+    }
+    if (length > 0 && text[start + length - 2].isHighSurrogate() && start + length - 1 < text.size() &&
+        text[start + length - 1].isLowSurrogate())
+        --length;
     // Copy first: the argument and the result may be the same storage in the caller's eyes.
     TVmEvText piece(text.mid(start - 1, length));
     result.ValueKind = evkString;

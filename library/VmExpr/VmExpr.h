@@ -8,11 +8,13 @@
 // often as asked. Names (functions, fields, named expressions) are bound when compiling, so an
 // evaluation only walks the queue. Values carry their text inline and function arguments live
 // on the stack, so evaluating takes nothing from the heap, except an argument holder for calls
-// with more than TVmEvArgs::InlineCount arguments and the working strings of functions that
-// format or convert text (a float turned into text, UPPER, FORMATNUMERIC, ...).
+// with more than TVmEvArgs::InlineCount arguments, the working strings of functions that
+// format or convert text (a float turned into text, UPPER, FORMATNUMERIC, ...) and, once per
+// thread, the room for the waiting operands of a chain of operators longer than any before.
 //
 // Hostile text cannot exhaust the stack: nesting deeper than TVmEvaluator::MaxNesting compiles
-// to an error element.
+// to an error element. Chains of operators (1 + 1 + ... + 1) are not nesting: any length compiles
+// and evaluates.
 
 #include "Persistent.h"
 #include "VmError.h"
@@ -165,6 +167,7 @@ public:
 
     bool Accumulates = false;  // set by aggregate functions
     bool EndsArguments = false;  // set by the argument end only
+    bool IsOperator = false;  // set by TVmEvElementOperator only
 };
 
 enum TVmEvOperation : quint8 {
@@ -184,7 +187,9 @@ enum TVmEvOperation : quint8 {
 
 class TVmEvElementOperator : public TVmEvElement {
 public:
-    explicit TVmEvElementOperator(TVmEvOperation operation) : Operation(operation) {}
+    explicit TVmEvElementOperator(TVmEvOperation operation) : Operation(operation) { IsOperator = true; }
+    // A right operand that is itself an operator (the rest of a chain such as 1 + 2 + 3) is
+    // walked in a loop, not by recursion: chains of any length evaluate in constant stack.
     void Produce(TVmFiFoReader& queue, TVmEvResult& result) override;
     // Reconciles the two operands and applies the operation; the result goes to `left`.
     static void Apply(TVmEvOperation operation, TVmEvResult& left, TVmEvResult& right);
@@ -317,8 +322,9 @@ public:
     bool IsCompiled() const { return m_queue != nullptr; }
     const TVmFiFo* Queue() const { return m_queue.get(); }
 
-    // Deeper nesting of operators, parentheses, functions and signs than this compiles to an
-    // error element: evaluation recurses along the nesting.
+    // Deeper nesting of parentheses, functions, comparisons, signs and operator levels than this
+    // compiles to an error element: evaluation recurses along the nesting. A chain of operators
+    // of one level counts once, whatever its length.
     static constexpr int MaxNesting = 256;
     // A function called with more arguments than this compiles to "Too many arguments".
     static constexpr int MaxArguments = 64;

@@ -30,3 +30,14 @@ inline int CompareText(QStringView a, QStringView b)
 // ResultToText of a value that is not an error, written straight into a result's text (no
 // heap for integers, strings and booleans).
 void ResultToEvText(const TVmEvResult& result, TVmEvText& text);
+
+// At most `n` code units of `text`, one fewer when the last would be the first half of a
+// surrogate pair.
+inline QStringView LeftWhole(QStringView text, qsizetype n)
+{
+    if (n >= text.size())
+        return text;
+    if (n <= 0)
+        return QStringView();
+    return text.left(text[n - 1].isHighSurrogate() && text[n].isLowSurrogate() ? n - 1 : n);
+}

@@ -157,7 +157,8 @@ void Format(QString& out, const QString& s, const QDate& date, const QTime& time
         case 't':
             run = std::min(run, 2);
             if (depth < 2)
-                Format(out, loc.longTimeFormat, date, time, depth + 1);
+                Format(out, run == 1 ? loc.shortTimeFormat : loc.longTimeFormat, date, time,
+                       depth + 1);
             break;
         case '/':
             run = 1;

@@ -73,6 +73,9 @@ LocaleSettings LocaleSettings::FromSystem()
     QString time = FromQtPicture(sys.timeFormat(QLocale::LongFormat));
     if (!time.isEmpty())
         s.longTimeFormat = time;
+    QString shortTime = FromQtPicture(sys.timeFormat(QLocale::ShortFormat));
+    if (!shortTime.isEmpty())
+        s.shortTimeFormat = shortTime;
     if (!sys.amText().isEmpty())
         s.timeAMString = sys.amText();
     if (!sys.pmText().isEmpty())

@@ -19,6 +19,7 @@ struct LocaleSettings {
     QChar dateSeparator = QLatin1Char('/');
     QChar timeSeparator = QLatin1Char(':');
     QString shortDateFormat = QStringLiteral("M/d/yyyy");  // picture letters as FormatDateTime
+    QString shortTimeFormat = QStringLiteral("h:nn AMPM");
     QString longTimeFormat = QStringLiteral("h:nn:ss AMPM");
     QString timeAMString = QStringLiteral("AM");
     QString timePMString = QStringLiteral("PM");
@@ -46,8 +47,9 @@ std::optional<QString> TryFormatFloat(const QString& picture, long double value)
 // General float format: up to 15 significant digits, no exponent unless needed; zero is "0".
 QString FloatToStr(long double value);
 
-// Date-time pictures: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss am/pm ampm c t,
-// quoted text; an m right after h or hh means minutes.
+// Date-time pictures: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss am/pm ampm c, t (the
+// short time format), tt (the long time format), quoted text; an m right after h or hh means
+// minutes.
 QString FormatDateTime(const QString& picture, const QDateTime& value);
 QString DateToStr(const QDate& date);        // short date format
 QString TimeToStr(const QTime& time);        // long time format

@@ -441,3 +441,61 @@ TEST_F(DemoReport, ResetTotalContinuedOnTheNextPage)
         printed += t.text;
     EXPECT_EQ(printed, expected);
 }
+
+// The time is the short time format: hours and minutes, no seconds.
+TEST_F(DemoReport, SystemTimeIsTheShortTime)
+{
+    TVmBand* title = AddBand("Title", rbTitle, 100);
+    auto* time = AddText<TVmSysData>(title, "Time", 0);
+    time->SetText(QStringLiteral("at "));
+    time->SetData(vmsTime);
+    const QDateTime before = QDateTime::currentDateTime();
+
+    Run();
+
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_EQ(filter.texts.size(), 1u);
+    const QString printed = filter.texts[0].text;
+    EXPECT_TRUE(printed == QStringLiteral("at ") + vp::FormatDateTime(QStringLiteral("h:nn AMPM"), before) ||
+                printed == QStringLiteral("at ") + vp::FormatDateTime(QStringLiteral("h:nn AMPM"), after))
+        << printed.toStdString();
+}
+
+// A value that holds line breaks breaks the memo's line: CR LF, LF and CR are one break each.
+TEST_F(DemoReport, LineBreaksInsideMergedValuesBreakTheMemo)
+{
+    auto* people = new vp::MemoryDataSet(form.get());
+    people->SetName(QStringLiteral("People"));
+    people->AddColumn(QStringLiteral("Name"), vp::FieldKind::String, 20);
+    people->AddColumn(QStringLiteral("Address"), vp::FieldKind::String, 80);
+    people->AppendRow({QStringLiteral("Smith"),
+                       QStringLiteral("12 Main St\r\nSuite 5\nBack door\rRear")});
+    people->Open();
+    report->SetDataSet(people);
+    TVmBand* detail = AddBand("Detail", rbDetail, 400);
+    auto* memo = AddLabel<TVmExprMemo>(detail, "Label", 0, 0, 800, 400);
+    memo->SetLines({QStringLiteral("{People.Name}"), QStringLiteral("At {People.Address}."),
+                    QStringLiteral("end")});
+
+    Run();
+
+    std::vector<QString> texts;
+    for (const auto& t : filter.texts)
+        texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<QString>{"Smith", "At 12 Main St", "Suite 5", "Back door",
+                                           "Rear.", "end"}));
+}
+
+// A run leaves the design as it was: an empty field name stays empty (the caption shows the
+// component's name).
+TEST_F(DemoReport, EmptyDataFieldStaysEmptyAfterARun)
+{
+    TVmBand* title = AddBand("Title", rbTitle, 100);
+    auto* text = AddText<TVmDBText>(title, "Unbound", 0);
+    ASSERT_EQ(text->DataField(), QString());
+
+    Run();
+
+    EXPECT_EQ(text->DataField(), QString());
+    EXPECT_EQ(text->Caption(), QStringLiteral("Unbound"));
+}

@@ -123,3 +123,131 @@ TEST_F(Graphics, StretchedLabelFillsItsGrownStrip)
             dark += page.pixelColor(x, y).lightness() < 100;
     EXPECT_GT(dark, 10);
 }
+
+// An auto-sized field moves its box with each value (keeping its right edge or its centre):
+// its background goes with the text, and a value wider than the last one does not paint over
+// the label beside it.
+TEST_F(Graphics, AutoSizedFieldPaintsItsBackgroundWhereItsTextIs)
+{
+    auto* items = new vp::MemoryDataSet(form.get());
+    items->SetName(QStringLiteral("Items"));
+    items->AddColumn(QStringLiteral("Name"), vp::FieldKind::String, 40);
+    const QStringList values{QStringLiteral("a"), QStringLiteral("a much longer name here"),
+                             QStringLiteral("mid")};
+    for (const QString& value : values)
+        items->AppendRow({value});
+    items->Open();
+    report->SetDataSet(items);
+    TVmBand* detail = AddBand("Detail", rbDetail, 120);
+    auto* price = AddLabel<TVmLabel>(detail, "Price", 820, 0, 300, 80);
+    price->SetCaption(QStringLiteral("PRICE"));
+    auto* field = AddLabel<TVmDBText>(detail, "Name", 300, 0, 500, 80);
+    field->SetDataSet(items);
+    field->SetDataField(QStringLiteral("Name"));
+    field->SetColor(QColor(255, 255, 0));
+    const QColor yellow(255, 255, 0);
+
+    struct Case {
+        const char* name;
+        TAlignment alignment;
+    };
+    const Case cases[] = {{"right", taRightJustify}, {"centre", taCenter}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->SetAlignment(c.alignment);
+        field->Size()->SetLeft(300);
+        field->Size()->SetWidth(500);
+        Run();
+        const QImage page = RenderedPage();
+        ASSERT_FALSE(page.isNull());
+        for (int r = 0; r < int(values.size()); ++r) {
+            SCOPED_TRACE(values[r].toStdString());
+            const long double top = 100 + 120 * r;
+            const long double width = field->MeasureText(values[r]) * 254.0L / 96;
+            const long double left = c.alignment == taRightJustify ? 100 + 800 - width
+                                                                   : 100 + 550 - width / 2;
+            const int y = Px(top + 70);  // below the text, inside the box
+            EXPECT_EQ(page.pixelColor(Px(left) + 3, y), yellow);
+            EXPECT_EQ(page.pixelColor(Px(left + width) - 3, y), yellow);
+            EXPECT_EQ(page.pixelColor(Px(left) - 3, y), QColor(Qt::white));
+            EXPECT_EQ(page.pixelColor(Px(left + width) + 3, y), QColor(Qt::white));
+            int ink = 0;  // of PRICE, printed before the field
+            for (int x = Px(100 + 820); x < Px(100 + 1120); ++x)
+                for (int yy = Px(top); yy < Px(top + 60); ++yy)
+                    ink += page.pixelColor(x, yy).lightness() < 100;
+            EXPECT_GT(ink, 10);
+        }
+    }
+}
+
+// Text has no background of its own: a transparent label over a shaded bar leaves the bar
+// showing around its letters, whatever brush the printable before it left on the canvas.
+TEST_F(Graphics, TransparentLabelLeavesTheBarUnderItsLetters)
+{
+    TVmBand* title = AddBand("Title", rbTitle, 600);
+    auto* bar = AddLabel<TVmShape>(title, "Bar", 0, 0, 1500, 100);
+    bar->Pen()->SetStyle(psClear);
+    bar->Brush()->SetColor(QColor(192, 192, 192));
+    auto* opaque = AddLabel<TVmLabel>(title, "Opaque", 0, 300, 600, 60);  // leaves a white brush
+    opaque->SetCaption(QStringLiteral("opaque below the bar"));
+    auto* over = AddLabel<TVmLabel>(title, "Over", 50, 20, 1200, 60);
+    over->SetTransparent(true);
+    over->SetCaption(QStringLiteral("WIDE LETTERS MMM over the shaded bar"));
+
+    Run();
+    const QImage page = RenderedPage();
+    ASSERT_FALSE(page.isNull());
+
+    int white = 0, ink = 0;
+    for (int x = Px(100); x < Px(100 + 1500) - 1; ++x)
+        for (int y = Px(100); y < Px(100 + 100) - 1; ++y) {
+            const QColor c = page.pixelColor(x, y);
+            white += c == QColor(Qt::white);
+            ink += c.lightness() < 100;
+        }
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(ink, 50);
+}
+
+// A field image looks its field up at each print: a dataset that reopens with other columns
+// replaces its field objects, and the picture comes from the new one.
+TEST_F(Graphics, FieldPictureFollowsItsDatasetThroughAReopen)
+{
+    auto* rows = new vp::MemoryDataSet(form.get());
+    rows->SetName(QStringLiteral("Rows"));
+    rows->AddColumn(QStringLiteral("No"), vp::FieldKind::Integer);
+    rows->AppendRow({1});
+    rows->AppendRow({2});
+    rows->Open();
+    report->SetDataSet(rows);
+    auto* pictures = new vp::MemoryDataSet(form.get());
+    pictures->SetName(QStringLiteral("Pictures"));
+    pictures->AddColumn(QStringLiteral("Image"), vp::FieldKind::Graphic);
+    pictures->AppendRow({Png(20, 10, Qt::red)});
+    pictures->Open();
+    TVmBand* detail = AddBand("Detail", rbDetail, 500);
+    auto* image = AddLabel<TVmDBImage>(detail, "Image", 0, 0, 400, 400);
+    image->SetStretch(true);
+    image->SetDataSet(pictures);
+    image->SetDataField(QStringLiteral("Image"));
+    int prints = 0;
+    detail->BeforePrint = [&](TVmCustomBand*, bool&) {
+        if (++prints != 2)
+            return;
+        pictures->Close();
+        pictures->ClearColumns();
+        pictures->ClearRows();
+        pictures->AddColumn(QStringLiteral("Note"), vp::FieldKind::String, 10);
+        pictures->AddColumn(QStringLiteral("Image"), vp::FieldKind::Graphic);
+        pictures->AppendRow({QStringLiteral("blue"), Png(20, 10, Qt::blue)});
+        pictures->Open();
+    };
+
+    Run();
+    const QImage page = RenderedPage();
+    ASSERT_FALSE(page.isNull());
+
+    EXPECT_EQ(prints, 2);
+    EXPECT_EQ(page.pixelColor(Px(100 + 200), Px(100 + 200)), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(Px(100 + 200), Px(100 + 500 + 200)), QColor(Qt::blue));
+}

@@ -10,6 +10,27 @@ QStringList Lines(std::initializer_list<const char*> items)
     return out;
 }
 
+// The lines a character-by-character walk gives for one word that is too wide, alone or after
+// `head`: the word keeps its longest prefix that fits (narrower than the box when alone, no
+// wider when after a word), taken in whole characters, and an empty line follows.
+QStringList WalkedLines(const TVmCustomLabel* label, const QString& head, const QString& word,
+                        int width)
+{
+    QString kept;
+    for (qsizetype i = 0; i < word.size();) {
+        const qsizetype n = word.at(i).isHighSurrogate() && i + 1 < word.size() ? 2 : 1;
+        const int w = label->MeasureText(kept + word.mid(i, n));
+        if (head.isEmpty() ? w >= width : w > width)
+            break;
+        kept += word.mid(i, n);
+        i += n;
+    }
+    QStringList lines;
+    if (!head.isEmpty())
+        lines << head;
+    return lines << kept << QString();
+}
+
 }  // namespace
 
 class Layout : public CtrlsFixture {
@@ -66,6 +87,64 @@ TEST_F(Layout, WordsCarriageReturnsAndNoWrap)
         label->SetWidth(c.width);
         label->SetCaption(QString::fromUtf8(c.text));
         EXPECT_EQ(label->LaidOutLines(), c.lines);
+    }
+}
+
+// Over-long words are cut where a walk over their characters would cut them, at widths on and
+// beside the boundaries, and never inside a surrogate pair.
+TEST_F(Layout, OverLongWordsAreCutWhereTheyStopFitting)
+{
+    TVmLabel* label = NewLabel(false, true);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two code units
+    struct Case {
+        const char* name;
+        QString head;
+        QString word;
+    };
+    const Case cases[] = {
+        {"alone", QString(), QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ")},
+        {"after-a-word", QStringLiteral("x "), QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ")},
+        {"wide-and-narrow", QString(), QStringLiteral("WiWiWiWiWiWiiiiiiiiiiWWWWWWWWWW")},
+        {"pairs-alone", QString(), emoji.repeated(30)},
+        {"pairs-after-a-word", QStringLiteral("x "), QStringLiteral("a") + emoji.repeated(30)},
+    };
+    for (const Case& c : cases) {
+        for (int prefix : {3, 7, 12}) {
+            const int boundary = label->MeasureText(c.word.left(prefix));
+            for (int width : {boundary - 1, boundary, boundary + 1}) {
+                SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(width));
+                label->SetWidth(width);
+                label->SetCaption(c.head + c.word);
+                EXPECT_EQ(label->LaidOutLines(), WalkedLines(label, c.head, c.word, width));
+            }
+        }
+    }
+}
+
+// A word of hundreds of thousands of letters: cutting it by removing one letter at a time
+// would take minutes.
+TEST_F(Layout, HugeWordsAreCutAtOnce)
+{
+    TVmLabel* label = NewLabel(false, true);
+    const int width = 200;
+    label->SetWidth(width);
+    const QString word(300000, QLatin1Char('a'));
+    for (const QString& head : {QString(), QStringLiteral("x ")}) {
+        SCOPED_TRACE(head.toStdString());
+        label->SetCaption(head + word);
+        const QStringList lines = label->LaidOutLines();
+        ASSERT_EQ(lines.size(), head.isEmpty() ? 2 : 3);
+        const QString kept = lines.at(lines.size() - 2);
+        EXPECT_EQ(kept, QString(kept.size(), QLatin1Char('a')));
+        EXPECT_GT(kept.size(), 10);
+        if (head.isEmpty()) {
+            EXPECT_LT(label->MeasureText(kept), width);
+            EXPECT_GE(label->MeasureText(kept + u'a'), width);
+        } else {
+            EXPECT_LE(label->MeasureText(kept), width);
+            EXPECT_GT(label->MeasureText(kept + u'a'), width);
+        }
+        EXPECT_EQ(lines.last(), QString());
     }
 }
 

@@ -161,6 +161,13 @@ const Case kCases[] = {
     {"COPY('abcdef', 9, 2)", "S:"},
     {"COPY('abcdef', 2, -1)", "S:"},
     {"COPY('abcdef', 2.0, 2)", "E:Wrong arguments for COPY"},
+    // A character written as a surrogate pair is never cut in two.
+    {"COPY('a\xf0\x9f\x98\x80" "b', 2, 2)", "S:\xf0\x9f\x98\x80"},
+    {"COPY('a\xf0\x9f\x98\x80" "b', 2, 1)", "S:"},
+    {"COPY('a\xf0\x9f\x98\x80" "b', 1, 2)", "S:a"},
+    {"COPY('a\xf0\x9f\x98\x80" "b', 3, 2)", "S:b"},
+    {"COPY('\xf0\x9f\x98\x80\xf0\x9f\x98\x80', 2, 2)", "S:"},
+    {"COPY('\xf0\x9f\x98\x80\xf0\x9f\x98\x80', 1, 3)", "S:\xf0\x9f\x98\x80"},
     {"FORMATNUMERIC('#,##0.00', 1234.5)", "S:1,234.50"},
     {"FORMATNUMERIC('', 2.5)", "S:2.5"},
     {"FORMATNUMERIC(1, 2)", "E:Wrong arguments for FORMATNUMERIC"},
@@ -191,9 +198,13 @@ TEST_F(ExprTest, TextsAreCutTo255)
     r = Evaluate(QStringLiteral("%1").arg(QString(400, QLatin1Char('#'))));
     EXPECT_EQ(r.ValueKind, evkError);
     EXPECT_EQ(r.TextValue.Size(), 255);
+    // A surrogate pair that would straddle the limit is left out whole.
+    r = Evaluate(QStringLiteral("'%1' + '\U0001F600'").arg(QString(254, QLatin1Char('x'))));
+    EXPECT_EQ(r.TextValue.Size(), 254);
 }
 
-// Nesting is bounded (evaluation recurses along it); within the bound it just works.
+// Nesting is bounded (evaluation recurses along it); within the bound it just works, and beyond
+// it the error says so.
 TEST_F(ExprTest, DeepNestingWithinTheBoundEvaluates)
 {
     auto nested = [](const char* open, const char* inner, const char* close, int n) {
@@ -203,10 +214,39 @@ TEST_F(ExprTest, DeepNestingWithinTheBoundEvaluates)
     EXPECT_EQ(Shown(Evaluate(nested("SUM(", "1", ")", 100) + QStringLiteral(" + 1"))), "I:1");
     EXPECT_EQ(Shown(Evaluate(QStringLiteral("1+").repeated(200) + QStringLiteral("1"))), "I:201");
     EXPECT_EQ(Shown(Evaluate(QStringLiteral("- ").repeated(200) + QStringLiteral("1"))), "I:1");
-    for (const QString& deep : {nested("(", "1", ")", 5000), QStringLiteral("1+").repeated(5000) + QStringLiteral("1"),
-                                nested("IF(FALSE, 0, ", "1", ")", 5000)})
-        EXPECT_EQ(Evaluate(deep).ValueKind, evkError);
-    EXPECT_EQ(Shown(Evaluate(nested("(", "1", ")", 5000))).substr(0, 24), "E:Error in expression : ");
+    EXPECT_EQ(Evaluate(nested("IF(FALSE, 0, ", "1", ")", 5000)).ValueKind, evkError);
+    for (const QString& deep : {nested("(", "1", ")", 5000), nested("UPPER(", "'a'", ")", 5000)})
+        EXPECT_EQ(Shown(Evaluate(deep)).substr(0, 33), "E:Expression nested too deeply : ");
+}
+
+// A chain of operators is not nesting: any length compiles and evaluates, left to right, with
+// the language's results for mixed kinds.
+TEST_F(ExprTest, ChainsOfAnyLengthEvaluate)
+{
+    auto chain = [](const char* first, const char* link, int n) {
+        return QString::fromUtf8(first) + QString::fromUtf8(link).repeated(n);
+    };
+    struct ChainCase {
+        const char* name;
+        QString text;
+        std::string shown;
+    };
+    const ChainCase cases[] = {
+        {"300 terms", chain("1", " + 1", 299), "I:300"},
+        {"20000 terms", chain("1", "+1", 19999), "I:20000"},
+        {"minus and plus", chain("100000", " - 2 + 1", 10000), "I:90000"},
+        {"products", chain("1", " * 2 / 2", 5000), "F:1"},
+        {"and", chain("TRUE", " and TRUE", 5000), "B:True"},
+        {"or", chain("FALSE", " or FALSE", 5000) + QStringLiteral(" or TRUE"), "B:True"},
+        {"inside a comparison", chain("(1", " + 1", 999) + QStringLiteral(") = 1000"), "B:True"},
+        {"mixed kinds", QStringLiteral("'a' + 1 + 2"), "S:a3"},
+        {"error inside", chain("1", " + 1", 500) + QStringLiteral(" + 1 / 0") + chain("", " + 1", 500),
+         "E:Cannot divide by 0"},
+    };
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Shown(Evaluate(c.text)), c.shown);
+    }
 }
 
 TEST_F(ExprTest, DateAndTimeUseTheLocaleFormats)

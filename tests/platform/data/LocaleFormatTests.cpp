@@ -123,7 +123,9 @@ TEST_F(LocaleFormat, DateTimePictures)
         {"c", morning, "1/2/1990 3:04:05 AM"},
         {"c", QDateTime(QDate(1990, 1, 2), QTime(0, 0)), "1/2/1990"},
         {"'Date:' m/d", morning, "Date: 1/2"},
-        {"ddddd t", afternoon, "11/30/2003 3:07:00 PM"},
+        {"ddddd t", afternoon, "11/30/2003 3:07 PM"},
+        {"t", morning, "3:04 AM"},
+        {"tt", morning, "3:04:05 AM"},
         {"", afternoon, "11/30/2003 3:07:00 PM"},
     };
     for (const Case& c : cases)
@@ -144,9 +146,12 @@ TEST_F(LocaleFormat, ShortDateAndLongTime)
     dutch.shortDateFormat = QStringLiteral("dd/mm/yyyy");
     dutch.dateSeparator = QLatin1Char('-');
     dutch.longTimeFormat = QStringLiteral("hh:nn:ss");
+    dutch.shortTimeFormat = QStringLiteral("hh:nn");
     vp::SetCurrentLocale(dutch);
     EXPECT_EQ(vp::DateToStr(QDate(1989, 12, 31)), QStringLiteral("31-12-1989"));
     EXPECT_EQ(vp::TimeToStr(QTime(15, 4, 5)), QStringLiteral("15:04:05"));
+    EXPECT_EQ(vp::FormatDateTime(QStringLiteral("t"), QDateTime(QDate(1989, 12, 31), QTime(15, 4, 5))),
+              QStringLiteral("15:04"));
 }
 
 TEST_F(LocaleFormat, SystemLocaleGivesUsablePictures)
@@ -155,6 +160,8 @@ TEST_F(LocaleFormat, SystemLocaleGivesUsablePictures)
     vp::SetCurrentLocale(system);
     EXPECT_TRUE(vp::DateToStr(QDate(1989, 12, 31)).contains(QStringLiteral("1989"))) << system.shortDateFormat.toStdString();
     EXPECT_TRUE(vp::TimeToStr(QTime(15, 4, 5)).contains(QStringLiteral("04"))) << system.longTimeFormat.toStdString();
+    const QString shortTime = vp::FormatDateTime(QStringLiteral("t"), QDateTime(QDate(1989, 12, 31), QTime(15, 4, 5)));
+    EXPECT_TRUE(shortTime.contains(QStringLiteral("04"))) << system.shortTimeFormat.toStdString();
 }
 
 }  // namespace
