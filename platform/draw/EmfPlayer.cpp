@@ -336,7 +336,10 @@ private:
     QRectF Visible() const
     {
         const QPaintDevice* device = m_painter.device();
-        QRectF visible = device ? QRectF(0, 0, device->width(), device->height()) : QRectF();
+        // A device without a size of its own (a recording) shows everything.
+        QRectF visible = device && device->width() > 0 && device->height() > 0
+                             ? QRectF(0, 0, device->width(), device->height())
+                             : QRectF(-1e9, -1e9, 2e9, 2e9);
         if (m_s.hasClip)
             visible &= m_base.mapRect(m_s.clipRegion ? QRectF(m_s.clipRegion->boundingRect()) : m_s.clip.controlPointRect());
         return visible;
@@ -373,7 +376,7 @@ private:
         if (visible.isEmpty() || !t.mapRect(path.controlPointRect()).adjusted(-reach, -reach, reach, reach).intersects(visible))
             return;
         const bool stroke = pen.style() != Qt::NoPen;
-        if (!stroke || path.elementCount() <= kLongOutline + 1) {
+        if (path.elementCount() <= kLongOutline + 1) {
             m_painter.setPen(pen);
             m_painter.setBrush(brush);
             m_painter.drawPath(path);
@@ -389,6 +392,8 @@ private:
             m_painter.drawPath(path);
             m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
         }
+        if (!stroke)
+            return;
         const QPointF corners[] = {visible.topLeft(), visible.topRight(), visible.bottomLeft(), visible.bottomRight()};
         const double halfWidth = pen.isCosmetic() ? pen.widthF() / 2 : pen.widthF() * MinScale(t) / 2;
         const bool opaque = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
@@ -398,7 +403,7 @@ private:
         auto covers = [&](QPointF a, QPointF b) {
             const QPointF d = b - a;
             const double length2 = QPointF::dotProduct(d, d);
-            const bool roundEnds = pen.capStyle() == Qt::RoundCap || pen.joinStyle() == Qt::RoundJoin;
+            const bool roundEnds = pen.capStyle() == Qt::RoundCap && pen.joinStyle() == Qt::RoundJoin;
             for (const QPointF& c : corners) {
                 const QPointF ac = c - a;
                 const double along = length2 > 0 ? QPointF::dotProduct(ac, d) / length2 : 0;
@@ -424,8 +429,10 @@ private:
         int segments = 0;
         auto flush = [&] {
             if (opaque && !covered && segments > 0 && halfWidth > 0) {
+                // Lines only: a curve's control points are not on the stroke.
                 for (int i = 1; i < piece.elementCount() && !covered; ++i)
-                    covered = covers(t.map(QPointF(piece.elementAt(i - 1))), t.map(QPointF(piece.elementAt(i))));
+                    covered = piece.elementAt(i).isLineTo() &&
+                              covers(t.map(QPointF(piece.elementAt(i - 1))), t.map(QPointF(piece.elementAt(i))));
                 if (covered) {
                     m_painter.save();
                     m_painter.resetTransform();
