@@ -10,9 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <memory>
 #include <thread>
@@ -140,6 +144,35 @@ TEST_F(PostgresWait, AStopRequestEndsTheWait)
     }
     user.join();
     EXPECT_TRUE(ended) << "the read went on until the table was free";
+}
+
+TEST_F(PostgresWait, AStoppedServerProcessEndsTheReadAndTheNextOpenConnectsAfresh)
+{
+    Release();
+    qputenv("VELLUM_PG_READ_TIMEOUT", "1");
+    auto q = std::make_unique<vp::Query>();
+    q->SetName(QStringLiteral("Rows"));
+    q->SetDatabaseName(QStringLiteral("PGWAIT"));
+    // More rows than the socket buffers hold, so reading them needs the server process.
+    q->SetSQL(QStringLiteral("SELECT pg_backend_pid() AS pid, repeat('x', 200) AS pad FROM generate_series(1, 200000)"));
+    q->Open();
+    const pid_t backend = pid_t(q->Fields(0)->AsInteger());
+    ASSERT_GT(backend, 0);
+    if (::kill(backend, SIGSTOP) != 0)
+        GTEST_SKIP() << "cannot stop the server process here: " << std::strerror(errno);
+    try {
+        for (int i = 0; i < 200000 && !q->Eof(); ++i)
+            q->Next();
+        ADD_FAILURE() << "every row arrived from a stopped server process";
+    } catch (const vp::EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("generate_series"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("VELLUM_PG_READ_TIMEOUT"))) << e.Message().toStdString();
+    }
+    ::kill(backend, SIGCONT);
+    q->Close();
+    q->SetSQL(QStringLiteral("SELECT pg_backend_pid()"));
+    q->Open();
+    EXPECT_NE(q->Fields(0)->AsInteger(), backend) << "a connection given up is not used again";
 }
 
 }  // namespace
