@@ -2,6 +2,7 @@
 
 #include "Locale.h"
 #include "NullCanvas.h"
+#include "Printer.h"
 #include "Rounding.h"
 #include "Vm3Const.h"
 
@@ -68,14 +69,37 @@ TVmDefaultPaper TCustomVellum::LocaleDefaultPaper()
     return {us ? TVmPaperSize::Letter : TVmPaperSize::A4, poPortrait};
 }
 
-std::function<TVmDefaultPaper()> TCustomVellum::DefaultPaper = &TCustomVellum::LocaleDefaultPaper;
+namespace {
+
+// The default printer's current paper and orientation, asked through an output device made for
+// the question; the locale's paper when there is no printer or its paper has no table entry.
+TVmDefaultPaper DefaultPrinterPaper()
+{
+    TVmDefaultPaper paper = TCustomVellum::LocaleDefaultPaper();
+    const TVmPrinter probe;
+    if (!probe.PrinterAvailable())
+        return paper;
+    const TVmPaperSize size = probe.PaperSize();
+    if (size == TVmPaperSize::Default || size == TVmPaperSize::Custom)
+        return paper;
+    paper.PaperSize = size;
+    // The device's settings keep no orientation of their own; the driver's mode has it.
+    const vp::DeviceMode mode = probe.Device()->GetDeviceMode();
+    const bool landscape = (mode.Fields & vp::DM_ORIENTATION) && mode.Orientation == vp::DMORIENT_LANDSCAPE;
+    paper.Orientation = landscape ? poLandscape : poPortrait;
+    return paper;
+}
+
+}  // namespace
+
+std::function<TVmDefaultPaper()> TCustomVellum::DefaultPaper = &DefaultPrinterPaper;
 std::function<void(const QString&)> TCustomVellum::DesignMessage;
 std::function<QString(const QString&)> TCustomVellum::DesignerUniqueName;
 
 TCustomVellum::TCustomVellum(vp::Component* owner)
     : TVmBasePanel(owner), m_bands(new TVellumBands(this)), m_functions(new TVmEvEnvironment(this)),
       m_reference(std::make_unique<vp::NullCanvas>(96)),
-      m_printerSettings(new TVmPrinterSettings(this))
+      m_printerSettings(new TVellumPrinterSettings(this))
 {
     m_functions->Define(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));
     m_functions->Define(QStringLiteral("COLUMNNUMBER"), QStringLiteral("0"));
@@ -96,7 +120,8 @@ TCustomVellum::TCustomVellum(vp::Component* owner)
     m_mainController->SetOwnerReport(this);
 
     m_page = new TVmPage(this);
-    // Only the paper size comes from the printer: the orientation stays portrait.
+    // Only the paper size comes from the printer: the orientation stays portrait, so that a
+    // stored design, which leaves a portrait orientation out, loads the same on every machine.
     if (DefaultPaper)
         m_page->SetPaperSize(DefaultPaper().PaperSize);
     m_page->SyncControl();

@@ -1,6 +1,8 @@
 #include "Vellum.h"
 
+#include "DataCancel.h"
 #include "DataSet.h"
+#include "Errors.h"
 #include "ExportFilter.h"
 #include "Rounding.h"
 
@@ -278,6 +280,10 @@ void TCustomVellum::GeneratePages(bool appending)
     if (TVmEvElement* title = Functions()->ConstantOf(QStringLiteral("REPORTTITLE")))
         TVmEvEnvironment::StoreString(title, ReportTitle());
 
+    // A stop request also ends a wait for the database server: the read then fails, and that
+    // failure is the cancel, not an error of the run.
+    auto stopping = [this] { return CancelRequested || (OutputDevice && OutputDevice->Cancelled()); };
+    const vp::DataCancelScope dataCancel(stopping);
     undo.controllersBegun = true;
     MainController()->BeginRun();
     for (TVmPrintable* printable : RunPrintables(this)) {
@@ -285,7 +291,13 @@ void TCustomVellum::GeneratePages(bool appending)
         printable->BeginPrinting();
     }
 
-    RunControllers();
+    try {
+        RunControllers();
+    } catch (const vp::EDatabaseError&) {
+        if (!stopping())
+            throw;
+        CancelRequested = true;
+    }
 
     if (!appending) {
         CursorX = int(vp::RoundHalfEven(Page()->LeftMargin()));

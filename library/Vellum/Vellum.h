@@ -876,7 +876,7 @@ class TCustomVellum : public TVmBasePanel {
     Q_PROPERTY(VmEngine::TVellumOptions Options READ Options WRITE SetOptions)
     Q_PROPERTY(TVmPage* Page READ Page)
     Q_PROPERTY(bool PrintIfEmpty READ PrintIfEmpty WRITE SetPrintIfEmpty)
-    Q_PROPERTY(TVmPrinterSettings* PrinterSettings READ PrinterSettings)
+    Q_PROPERTY(TVellumPrinterSettings* PrinterSettings READ PrinterSettings)
     Q_PROPERTY(QString ReportTitle READ ReportTitle WRITE SetReportTitle)
     Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress)
     Q_PROPERTY(bool SnapToGrid READ SnapToGrid WRITE SetSnapToGrid)
@@ -893,9 +893,10 @@ public:
     explicit TCustomVellum(vp::Component* owner);
     ~TCustomVellum() override;
 
-    // Where a new report takes its paper from. The output device replaces it with a query of
-    // the default printer; the default answers from the locale (Letter for U.S. measurement,
-    // A4 otherwise). May be replaced by tests; not synchronised.
+    // Where a new report takes its paper from: by default the default printer's, asked
+    // through a temporary output device, or without printers the locale's (LocaleDefaultPaper:
+    // Letter for U.S. measurement, A4 otherwise). A new report's orientation is portrait
+    // whatever this answers. May be replaced by tests; not synchronised.
     static std::function<TVmDefaultPaper()> DefaultPaper;
     static TVmDefaultPaper LocaleDefaultPaper();
     // Shows the design-time message of a refused circular link; a designer sets it. Library
@@ -950,7 +951,7 @@ public:
     virtual void AssignStandardBands() {}
     virtual void RunControllers();
 
-    TVmPrinterSettings* PrinterSettings() const { return m_printerSettings; }
+    TVellumPrinterSettings* PrinterSettings() const { return m_printerSettings; }
 
     // Page composition.
     void EmitBand(TVmCustomBand* band);
@@ -1043,7 +1044,7 @@ private:
     std::unique_ptr<vp::NullCanvas> m_reference;
     TVmCustomController* m_mainController = nullptr;
     std::vector<TVmCustomBand*> m_bandOrder;
-    TVmPrinterSettings* m_printerSettings;
+    TVellumPrinterSettings* m_printerSettings;
     // The device NewOutputDevice made; OutputDevice may point elsewhere.
     std::unique_ptr<TVmPrinter> m_ownedDevice;
     int m_columnChange = 0;

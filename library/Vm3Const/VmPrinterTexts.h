@@ -8,6 +8,8 @@
 struct VmPrinterTexts {
     QString NotReady = QStringLiteral("VmPrinter not ready");
     QString IllegalNewPage = QStringLiteral("Illegal call to NewPage");
+    // %1: the printer number a report asked for.
+    QString NoSuchPrinter = QStringLiteral("There is no printer number %1");
 
     QString PaperDefault = QStringLiteral("Default size");
     QString PaperLetter = QStringLiteral("Letter 8 1/2 x 11 in");

@@ -127,11 +127,22 @@ void TVmPrinter::SetPrinterNumber(int number)
 {
     if (!m_printerAvailable)
         return;
+    if (number < -1 || number >= int(m_device->Printers().size())) {
+        m_missingPrinter = number;
+        return;
+    }
+    m_missingPrinter.reset();
     // A fresh selection starts from the driver's defaults.
     m_device->SetPrinterIndex(number);
     m_settings.ReadFromPrinter();
     if (m_paperChosen)
         PushPaperToSettings();
+}
+
+void TVmPrinter::CheckPrinterNumber() const
+{
+    if (m_missingPrinter)
+        throw vp::EPrinterError(Vm3Const().printer.NoSuchPrinter.arg(*m_missingPrinter));
 }
 
 int TVmPrinter::PaperWidth() const
@@ -262,6 +273,8 @@ void TVmPrinter::OpenDocument()
         throw EVmError(Vm3Const().printer.NotReady);
     if (m_outputTarget == votPrinter && !m_printerAvailable)
         throw vp::EPrinterError(QStringLiteral("There is no printer to print on"));
+    if (m_outputTarget == votPrinter)
+        CheckPrinterNumber();
     m_recording.reset();
     m_recordingCanvas.reset();
     m_canvas = nullptr;
@@ -465,6 +478,7 @@ void TVmPrinter::PrintStoredPages()
     }
     if (m_state != vpsComplete || !m_printerAvailable)
         return;
+    CheckPrinterNumber();
     // Cancelled may still be set by the preparation that was cancelled (or replaced by a load);
     // it stays set for that preparation, and this print has a cancel state of its own.
     const unsigned cancelsBefore = m_cancelRequests;

@@ -3,6 +3,7 @@
 // Output and page store: paper sizes and bins, the page stream, the page coder, and the page
 // list that a prepared-report file is made of.
 
+#include "Component.h"
 #include "Font.h"
 #include "Metafile.h"
 #include "Persistent.h"
@@ -227,6 +228,25 @@ private:
     QString m_title;
     int m_firstPage = 0;
     int m_lastPage = 0;
+};
+
+// The printer settings a report carries and stores with its design. Paper size and
+// orientation are left out: a report takes them from its page.
+class TVellumPrinterSettings : public TVmPrinterSettings {
+    Q_OBJECT
+    Q_PROPERTY(int Copies READ Copies WRITE SetCopies)
+    Q_PROPERTY(bool Duplex READ Duplex WRITE SetDuplex)
+    Q_PROPERTY(int FirstPage READ FirstPage WRITE SetFirstPage)
+    Q_PROPERTY(int LastPage READ LastPage WRITE SetLastPage)
+    Q_PROPERTY(VmPaper::TVmBin OutputBin READ OutputBin WRITE SetOutputBin)
+    VM_DEFAULT(Copies, "1")
+    VM_DEFAULT(Duplex, "false")
+    VM_DEFAULT(FirstPage, "0")
+    VM_DEFAULT(LastPage, "0")
+    VM_DEFAULT(OutputBin, "Auto")
+
+public:
+    explicit TVellumPrinterSettings(QObject* parent = nullptr) : TVmPrinterSettings(parent) {}
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -524,7 +544,9 @@ public:
     void SetCopies(int copies);
     void SetOutputBin(TVmBin bin);
     void SetDuplex(bool duplex);
-    // Selects printer `number` (-1: the default printer) when there are printers.
+    // Selects printer `number` (-1: the default printer) when there are printers. A number
+    // the machine does not have leaves the selection alone, so previews and exports still run;
+    // printing then raises vp::EPrinterError naming it.
     void SetPrinterNumber(int number);
     void SetCompression(bool compression) { m_pages.SetCompression(compression); }
 
@@ -611,6 +633,7 @@ private:
     void DropPrinterCanvas();
     void AbortPrinterJob();
     void PushPaperToSettings();
+    void CheckPrinterNumber() const;
     int PaperWidth() const;
     int PaperLength() const;
 
@@ -628,6 +651,8 @@ private:
     int m_sheetWidth = 2100;
     int m_sheetLength = 2970;
     bool m_paperChosen = false;
+    // A printer number asked for that the machine does not have; raised when printing.
+    std::optional<int> m_missingPrinter;
 
     std::atomic<TVmPrinterState> m_state{vpsIdle};
     std::atomic<int> m_pageTotal{0};

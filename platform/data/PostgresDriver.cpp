@@ -1,16 +1,36 @@
 #include "SqlDriver_p.h"
 
+#include "DataCancel.h"
 #include "DatabaseAliases.h"
 #include "DeclaredType.h"
 #include "Errors.h"
 
-#include <libpq-fe.h>
+#include <QElapsedTimer>
 
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <cerrno>
 #include <map>
 
 namespace vp {
 
 namespace {
+
+// How often a wait for the server looks at the thread's stop request.
+constexpr int kPollMs = 100;
+// How long a cancelled statement may take to end before its connection is given up.
+constexpr int kDrainMs = 2000;
+constexpr double kDefaultReadTimeout = 300;
+
+// Seconds the server may stay silent while a statement runs before it is cancelled (0: wait
+// for ever). VELLUM_PG_READ_TIMEOUT overrides the default.
+double ReadTimeoutSeconds()
+{
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("VELLUM_PG_READ_TIMEOUT").toDouble(&ok);
+    return ok && seconds >= 0 ? seconds : kDefaultReadTimeout;
+}
 
 QString Shorten(const QString& sql)
 {
@@ -130,13 +150,65 @@ private:
 class PgConnection : public SqlConnection {
 public:
     PgConnection(PGconn* conn, QString conninfo, QString label)
-        : m_conn(conn), m_conninfo(std::move(conninfo)), m_label(std::move(label))
+        : m_conn(conn), m_conninfo(std::move(conninfo)), m_label(std::move(label)),
+          m_readTimeoutMs(qint64(ReadTimeoutSeconds() * 1000))
     {
     }
     ~PgConnection() override { PQfinish(m_conn); }
 
     SqlDialect Dialect() const override { return SqlDialect::PostgreSQL; }
+    bool Broken() const override { return m_broken; }
     PGconn* Conn() const { return m_conn; }
+
+    // The next result of the statement running for `sql`, or none when it has ended. Waits
+    // without blocking the thread for good: a stop request of the thread, or a server silent
+    // for the read timeout, cancels the statement on the server and raises, naming it.
+    PGresult* NextResult(const QString& sql)
+    {
+        if (m_broken)
+            ThrowBroken(sql);
+        QElapsedTimer silent;
+        silent.start();
+        while (PQisBusy(m_conn)) {
+            if (DataCancelScope::CancelRequested())
+                Abandon(sql, QStringLiteral("reading was cancelled"));
+            if (m_readTimeoutMs > 0 && silent.elapsed() >= m_readTimeoutMs)
+                Abandon(sql, QStringLiteral("the server sent nothing for %1 s (VELLUM_PG_READ_TIMEOUT); "
+                                            "the statement was cancelled")
+                                 .arg(double(m_readTimeoutMs) / 1000));
+            pollfd p{PQsocket(m_conn), POLLIN, 0};
+            if (p.fd < 0)
+                Fail(QStringLiteral("connection lost"), sql);
+            const int ready = ::poll(&p, 1, kPollMs);
+            if (ready < 0 && errno != EINTR)
+                Fail(QStringLiteral("connection lost"), sql);
+            if (ready > 0) {
+                if (!PQconsumeInput(m_conn))
+                    Fail(QStringLiteral("connection lost"), sql);
+                silent.restart();
+            }
+        }
+        return PQgetResult(m_conn);
+    }
+
+    // Every result of the statement running for `sql`; the last one is returned (the caller
+    // clears it), as PQexec does.
+    PGresult* LastResult(const QString& sql)
+    {
+        PGresult* last = nullptr;
+        try {
+            while (PGresult* result = NextResult(sql)) {
+                if (last)
+                    PQclear(last);
+                last = result;
+            }
+        } catch (...) {
+            if (last)
+                PQclear(last);
+            throw;
+        }
+        return last;
+    }
 
     [[noreturn]] void Fail(const QString& what, const QString& sql = QString(), PGresult* result = nullptr) const
     {
@@ -152,10 +224,14 @@ public:
     // Runs a statement to completion and returns its result (the caller clears it).
     PGresult* Run(const QString& sql, const std::vector<SqlBind>& binds)
     {
+        if (m_broken)
+            ThrowBroken(sql);
         PgParams params(binds);
         QByteArray utf8 = sql.toUtf8();
-        PGresult* result = PQexecParams(m_conn, utf8.constData(), int(binds.size()), nullptr, params.values.data(),
-                                        params.lengths.data(), params.formats.data(), 0);
+        if (!PQsendQueryParams(m_conn, utf8.constData(), int(binds.size()), nullptr, params.values.data(),
+                               params.lengths.data(), params.formats.data(), 0))
+            Fail(QStringLiteral("SQL error"), sql);
+        PGresult* result = LastResult(sql);
         ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
             Fail(QStringLiteral("SQL error"), sql, result);
@@ -164,13 +240,19 @@ public:
 
     std::unique_ptr<SqlStatement> Prepare(const QString& sql, int paramCount) override
     {
+        if (m_broken)
+            ThrowBroken(sql);
         QByteArray name = "vp_" + QByteArray::number(++m_statements);
         QByteArray utf8 = sql.toUtf8();
-        PGresult* result = PQprepare(m_conn, name.constData(), utf8.constData(), paramCount, nullptr);
+        if (!PQsendPrepare(m_conn, name.constData(), utf8.constData(), paramCount, nullptr))
+            Fail(QStringLiteral("SQL error"), sql);
+        PGresult* result = LastResult(sql);
         if (!result || PQresultStatus(result) != PGRES_COMMAND_OK)
             Fail(QStringLiteral("SQL error"), sql, result);
         PQclear(result);
-        result = PQdescribePrepared(m_conn, name.constData());
+        if (!PQsendDescribePrepared(m_conn, name.constData()))
+            Fail(QStringLiteral("SQL error"), sql);
+        result = LastResult(sql);
         if (!result || PQresultStatus(result) != PGRES_COMMAND_OK)
             Fail(QStringLiteral("SQL error"), sql, result);
         if (PQnparams(result) != paramCount) {
@@ -253,6 +335,41 @@ public:
     const QString& Label() const { return m_label; }
 
 private:
+    // Stops the statement on the server and drains what it still sends. A server that does
+    // not end it soon (a stalled backend) leaves a connection nobody can use again: it is
+    // marked broken, and the dataset opens a fresh one next time.
+    [[noreturn]] void Abandon(const QString& sql, const QString& why)
+    {
+        if (PGcancel* cancel = PQgetCancel(m_conn)) {
+            char buffer[256];
+            PQcancel(cancel, buffer, sizeof buffer);
+            PQfreeCancel(cancel);
+        }
+        QElapsedTimer waited;
+        waited.start();
+        bool drained = false;
+        while (!drained && waited.elapsed() < kDrainMs) {
+            if (!PQisBusy(m_conn)) {
+                PGresult* rest = PQgetResult(m_conn);
+                drained = rest == nullptr;
+                PQclear(rest);
+                continue;
+            }
+            pollfd p{PQsocket(m_conn), POLLIN, 0};
+            if (p.fd < 0 || (::poll(&p, 1, kPollMs) < 0 && errno != EINTR) || !PQconsumeInput(m_conn))
+                break;
+        }
+        m_broken = !drained;
+        throw EDatabaseError(QStringLiteral("%1: %2 (in: %3)").arg(m_label, why, Shorten(sql)));
+    }
+
+    [[noreturn]] void ThrowBroken(const QString& sql) const
+    {
+        throw EDatabaseError(QStringLiteral("%1: the connection was given up after the server stopped answering "
+                                            "(in: %2)")
+                                 .arg(m_label, Shorten(sql)));
+    }
+
     struct ColumnInfo {
         QString type;
         int typmod = -1;
@@ -323,6 +440,8 @@ private:
     PGconn* m_conn;
     QString m_conninfo;
     QString m_label;
+    qint64 m_readTimeoutMs;
+    bool m_broken = false;
     int m_statements = 0;
     std::map<Oid, std::map<int, ColumnInfo>> m_tables;
     std::map<Oid, QString> m_types;
@@ -335,9 +454,12 @@ PgStatement::~PgStatement()
         Finish();
     } catch (...) {
     }
-    if (PQstatus(m_connection.Conn()) == CONNECTION_OK) {
-        QByteArray sql = "DEALLOCATE " + m_name;
-        PQclear(PQexec(m_connection.Conn(), sql.constData()));
+    if (PQstatus(m_connection.Conn()) == CONNECTION_OK && !m_connection.Broken()) {
+        const QString sql = QStringLiteral("DEALLOCATE ") + QString::fromLatin1(m_name);
+        try {
+            PQclear(m_connection.Run(sql, {}));
+        } catch (const EDatabaseError&) {
+        }
     }
 }
 
@@ -359,7 +481,13 @@ bool PgStatement::Fetch(std::vector<QVariant>& row)
 {
     if (!m_running)
         return false;
-    PGresult* result = PQgetResult(m_connection.Conn());
+    PGresult* result = nullptr;
+    try {
+        result = m_connection.NextResult(m_sql);
+    } catch (...) {
+        m_running = false;
+        throw;
+    }
     if (!result) {
         m_running = false;
         return false;
@@ -374,18 +502,15 @@ bool PgStatement::Fetch(std::vector<QVariant>& row)
         PQclear(result);
         return true;
     }
+    m_running = false;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
         PQclear(result);
-        while (PGresult* rest = PQgetResult(m_connection.Conn()))
-            PQclear(rest);
-        m_running = false;
+        PQclear(m_connection.LastResult(m_sql));
         return false;
     }
     QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
     PQclear(result);
-    while (PGresult* rest = PQgetResult(m_connection.Conn()))
-        PQclear(rest);
-    m_running = false;
+    PQclear(m_connection.LastResult(m_sql));
     throw EDatabaseError(QStringLiteral("%1: SQL error: %2 (in: %3)")
                              .arg(m_connection.Label(), RedactCredentials(message), Shorten(m_sql)));
 }
@@ -395,11 +520,13 @@ void PgStatement::Finish()
     if (!m_running)
         return;
     m_running = false;
+    if (m_connection.Broken())
+        return;
     // Small remainders are cheaper to read than to cancel; a long one is cancelled.
     int drained = 0;
     PGconn* conn = m_connection.Conn();
     while (drained < 256) {
-        PGresult* result = PQgetResult(conn);
+        PGresult* result = m_connection.NextResult(m_sql);
         if (!result)
             return;
         PQclear(result);
@@ -410,8 +537,7 @@ void PgStatement::Finish()
         PQcancel(cancel, buffer, sizeof buffer);
         PQfreeCancel(cancel);
     }
-    while (PGresult* result = PQgetResult(conn))
-        PQclear(result);
+    PQclear(m_connection.LastResult(m_sql));
 }
 
 }  // namespace
@@ -420,8 +546,10 @@ std::unique_ptr<SqlConnection> OpenPostgresConnection(const QString& conninfo, c
 {
     // The target's own settings come after the defaults, so they win; the encoding is ours.
     QByteArray info = conninfo.toUtf8();
-    const char* keywords[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
-    const char* values[] = {"10", info.constData(), "UTF8", nullptr};
+    // Keepalives let the operating system notice a server host that vanished mid-read.
+    const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                              "keepalives_count", "dbname", "client_encoding", nullptr};
+    const char* values[] = {"10", "1", "30", "10", "3", info.constData(), "UTF8", nullptr};
     PGconn* conn = PQconnectdbParams(keywords, values, 1);
     if (!conn)
         throw EDatabaseError(QStringLiteral("%1: cannot connect to PostgreSQL: out of memory").arg(label));

@@ -59,6 +59,11 @@ std::unique_ptr<SqlConnection> OpenAliasConnection(const QString& alias, const Q
 
 SqlConnection& SqlDataSet::Connection()
 {
+    if (m_connection && m_connection->Broken()) {
+        m_statement.reset();
+        m_preparedSql.clear();
+        m_connection.reset();
+    }
     if (!m_connection)
         m_connection = OpenAliasConnection(m_databaseName, DisplayName(), false);
     return *m_connection;

@@ -61,6 +61,9 @@ public:
     virtual QStringList IndexColumns(const QString& table, const QString& index) = 0;
     // A connection of its own for counting while a statement streams on this one.
     virtual SqlConnection& CountingConnection() { return *this; }
+    // True once the connection cannot be used again (its server stopped answering); the
+    // dataset then opens a fresh one.
+    virtual bool Broken() const { return false; }
 };
 
 // Opens the connection an alias target names ("sqlite:PATH" or a PostgreSQL connection

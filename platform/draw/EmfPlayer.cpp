@@ -113,11 +113,30 @@ struct DcState {
     bool clockwise = false;
     bool hasClip = false;
     QPainterPath clip;  // reference-device coordinates
+    // The clip as whole reference-device pixels, while it is made of rectangles only: such
+    // clips combine as regions, which stays cheap where combining outlines does not.
+    std::optional<QRegion> clipRegion;
 };
+
+// Outlines with more segments than this are stroked in pieces: the rasteriser's cost for one
+// outline that crosses itself grows far faster than its length.
+constexpr int kLongOutline = 64;
+constexpr int kPieceSegments = 16;
+// A long outline whose pen is at most this wide on the device is drawn with a one-pixel
+// cosmetic pen, which the rasteriser draws directly instead of filling an outline.
+constexpr double kThinPen = 1.5;
+// Times the visible area one record may paint with antialiasing; beyond it the rest of the
+// record is painted without, which costs a fraction.
+constexpr double kOverdrawBudget = 16;
 
 constexpr size_t kMaxHandles = 65536;
 constexpr size_t kMaxSavedStates = 4096;
 constexpr int kMaxClipElements = 4000;  // beyond this a clip becomes its bounding box
+constexpr int kMaxClipRects = 4000;     // the same for clips held as rectangles
+// Combining clip outlines costs more the more they have been combined; past this many on a
+// page, clips are kept as pixels of the reference device instead.
+constexpr int kMaxOutlineClips = 16;
+constexpr double kMaxClipWindowPixels = 4096.0 * 4096.0;
 constexpr double kMaxCoordinate = 1e7;
 
 bool Finite(const QTransform& t)
@@ -194,7 +213,18 @@ private:
                  QTransform::fromScale(m_target.width() / source.width(), m_target.height() / source.height()) *
                  QTransform::fromTranslate(m_target.left(), m_target.top()) * m_painter.transform();
         m_refScale = std::sqrt(std::abs(m_base.determinant()));
-        return Finite(m_base) && m_refScale > 0;
+        if (!Finite(m_base) || !(m_refScale > 0))
+            return false;
+        // The part of the reference device that reaches the painter's device: the only part a
+        // clip kept as pixels needs to cover.
+        const QPaintDevice* device = m_painter.device();
+        const QRectF shown = device ? QRectF(0, 0, device->width(), device->height()) : m_target;
+        const QRectF window = m_base.inverted().mapRect(shown).adjusted(-2, -2, 2, 2) &
+                              QRectF(-kMaxCoordinate, -kMaxCoordinate, 2 * kMaxCoordinate, 2 * kMaxCoordinate);
+        m_clipWindow = window.toAlignedRect();
+        if (double(m_clipWindow.width()) * m_clipWindow.height() > kMaxClipWindowPixels)
+            m_clipWindow = QRect(m_clipWindow.center() - QPoint(2048, 2048), QSize(4096, 4096));
+        return true;
     }
 
     // ---- coordinate spaces ---------------------------------------------------------------
@@ -302,6 +332,151 @@ private:
 
     // ---- drawing -------------------------------------------------------------------------
 
+    // The part of the painter's device that can show anything, in device pixels.
+    QRectF Visible() const
+    {
+        const QPaintDevice* device = m_painter.device();
+        // A device without a size of its own (a recording) shows everything.
+        QRectF visible = device && device->width() > 0 && device->height() > 0
+                             ? QRectF(0, 0, device->width(), device->height())
+                             : QRectF(-1e9, -1e9, 2e9, 2e9);
+        if (m_s.hasClip)
+            visible &= m_base.mapRect(m_s.clipRegion ? QRectF(m_s.clipRegion->boundingRect()) : m_s.clip.controlPointRect());
+        return visible;
+    }
+
+    // The least a transform stretches any direction.
+    static double MinScale(const QTransform& t)
+    {
+        const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+        const double p = (a * a + b * b + c * c + d * d) / 2;
+        const double q = std::abs(a * d - b * c);
+        return std::sqrt(std::max(0.0, p - std::sqrt(std::max(0.0, p * p - q * q))));
+    }
+
+    // How far a stroke with `pen` reaches beyond its outline's control points, device pixels.
+    static double Reach(const QPen& pen, double scale)
+    {
+        if (pen.style() == Qt::NoPen)
+            return 1;
+        const double width = pen.isCosmetic() ? std::max(1.0, pen.widthF()) : pen.widthF() * scale;
+        const double joins = pen.joinStyle() == Qt::MiterJoin ? std::max(1.0, pen.miterLimit()) : 1;
+        return width * joins + 2;
+    }
+
+    // Draws `path` (in the painter's coordinates) at a cost that follows what can be seen:
+    // nothing when it lies outside the visible area, and long outlines piece by piece with
+    // the pieces outside left out. Short outlines draw in one call, as they always have.
+    void Draw(const QPainterPath& path, QPen pen, const QBrush& brush)
+    {
+        const QTransform t = m_painter.transform();
+        const QRectF visible = Visible();
+        const double scale = std::sqrt(std::max(t.m11() * t.m11() + t.m21() * t.m21(), t.m12() * t.m12() + t.m22() * t.m22()));
+        const double reach = Reach(pen, scale);
+        if (visible.isEmpty() || !t.mapRect(path.controlPointRect()).adjusted(-reach, -reach, reach, reach).intersects(visible))
+            return;
+        const bool stroke = pen.style() != Qt::NoPen;
+        if (path.elementCount() <= kLongOutline + 1) {
+            m_painter.setPen(pen);
+            m_painter.setBrush(brush);
+            m_painter.drawPath(path);
+            return;
+        }
+        // Antialiasing a fill whose outline crosses itself again and again costs far more
+        // than the fill; such outlines are filled without it.
+        const bool antialiased = m_painter.testRenderHint(QPainter::Antialiasing);
+        if (brush.style() != Qt::NoBrush) {
+            m_painter.setRenderHint(QPainter::Antialiasing, false);
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(brush);
+            m_painter.drawPath(path);
+            m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+        }
+        if (!stroke)
+            return;
+        const QPointF corners[] = {visible.topLeft(), visible.topRight(), visible.bottomLeft(), visible.bottomRight()};
+        const double halfWidth = pen.isCosmetic() ? pen.widthF() / 2 : pen.widthF() * MinScale(t) / 2;
+        const bool opaque = pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
+                            pen.color().alpha() == 255;
+        // Whether the stroke of the segment from a to b (device pixels) paints all that is
+        // visible: then nothing the record draws after it with this pen can show.
+        auto covers = [&](QPointF a, QPointF b) {
+            const QPointF d = b - a;
+            const double length2 = QPointF::dotProduct(d, d);
+            const bool roundEnds = pen.capStyle() == Qt::RoundCap && pen.joinStyle() == Qt::RoundJoin;
+            for (const QPointF& c : corners) {
+                const QPointF ac = c - a;
+                const double along = length2 > 0 ? QPointF::dotProduct(ac, d) / length2 : 0;
+                const QPointF nearest = a + d * std::clamp(along, 0.0, 1.0);
+                const QPointF off = c - nearest;
+                const bool inside = std::hypot(off.x(), off.y()) <= halfWidth &&
+                                    (roundEnds || (along >= 0 && along <= 1 && length2 > 0));
+                if (!inside)
+                    return false;
+            }
+            return true;
+        };
+        if (pen.isCosmetic() ? pen.widthF() <= kThinPen : pen.widthF() * scale <= kThinPen) {
+            pen.setCosmetic(true);
+            pen.setWidthF(1);
+        }
+        m_painter.setPen(pen);
+        m_painter.setBrush(Qt::NoBrush);
+        const double budget = kOverdrawBudget * visible.width() * visible.height();
+        double painted = 0;
+        bool covered = false;
+        QPainterPath piece;
+        int segments = 0;
+        auto flush = [&] {
+            if (opaque && !covered && segments > 0 && halfWidth > 0) {
+                // Lines only: a curve's control points are not on the stroke.
+                for (int i = 1; i < piece.elementCount() && !covered; ++i)
+                    covered = piece.elementAt(i).isLineTo() &&
+                              covers(t.map(QPointF(piece.elementAt(i - 1))), t.map(QPointF(piece.elementAt(i))));
+                if (covered) {
+                    m_painter.save();
+                    m_painter.resetTransform();
+                    m_painter.fillRect(visible, pen.color());
+                    m_painter.restore();
+                }
+            }
+            if (segments > 0 && !covered) {
+                const QRectF box = t.mapRect(piece.controlPointRect()).adjusted(-reach, -reach, reach, reach) & visible;
+                if (!box.isEmpty()) {
+                    painted += box.width() * box.height();
+                    if (painted > budget)
+                        m_painter.setRenderHint(QPainter::Antialiasing, false);
+                    m_painter.drawPath(piece);
+                }
+            }
+            const QPointF at = piece.currentPosition();
+            piece = QPainterPath();
+            piece.moveTo(at);
+            segments = 0;
+        };
+        for (int i = 0; i < path.elementCount() && !covered; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                flush();
+                piece = QPainterPath();
+                piece.moveTo(e);
+                continue;
+            }
+            if (e.isLineTo()) {
+                piece.lineTo(e);
+            } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+                piece.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                i += 2;
+            } else {
+                continue;
+            }
+            if (++segments >= kPieceSegments)
+                flush();
+        }
+        flush();
+        m_painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    }
+
     void Shape(const QPainterPath& logical, bool fill, bool stroke)
     {
         if (m_inPath) {
@@ -311,9 +486,8 @@ private:
         if (!UseLogical())
             return;
         QTransform t = m_painter.transform();
-        m_painter.setPen(stroke ? Bounded(MakePen(LogicalToDevice()), logical.controlPointRect(), t) : QPen(Qt::NoPen));
-        m_painter.setBrush(fill ? MakeBrush() : QBrush(Qt::NoBrush));
-        m_painter.drawPath(logical);
+        Draw(logical, stroke ? Bounded(MakePen(LogicalToDevice()), logical.controlPointRect(), t) : QPen(Qt::NoPen),
+             fill ? MakeBrush() : QBrush(Qt::NoBrush));
     }
 
     void Line(QPointF from, QPointF to)
@@ -359,9 +533,8 @@ private:
             pen.setWidthF(std::max(pen.widthF() * (std::isfinite(scale) ? scale : 1), 1e-3));
         }
         m_path.setFillRule(m_s.fillRule);
-        m_painter.setPen(stroke ? Bounded(pen, m_path.controlPointRect(), m_base) : QPen(Qt::NoPen));
-        m_painter.setBrush(fill ? MakeBrush() : QBrush(Qt::NoBrush));
-        m_painter.drawPath(m_path);
+        Draw(m_path, stroke ? Bounded(pen, m_path.controlPointRect(), m_base) : QPen(Qt::NoPen),
+             fill ? MakeBrush() : QBrush(Qt::NoBrush));
         m_path = QPainterPath();
     }
 
@@ -373,7 +546,10 @@ private:
         m_painter.save();
         if (m_s.hasClip) {
             m_painter.setTransform(m_base);
-            m_painter.setClipPath(m_s.clip, Qt::IntersectClip);
+            if (m_s.clipRegion)
+                m_painter.setClipRegion(*m_s.clipRegion, Qt::IntersectClip);
+            else
+                m_painter.setClipPath(m_s.clip, Qt::IntersectClip);
         }
     }
 
@@ -382,6 +558,13 @@ private:
         QPainterPath p;
         p.addRect(QRectF(-kMaxCoordinate, -kMaxCoordinate, 2 * kMaxCoordinate, 2 * kMaxCoordinate));
         return p;
+    }
+
+    static QPainterPath RegionPath(const QRegion& region)
+    {
+        QPainterPath p;
+        p.addRegion(region);
+        return Simple(p);
     }
 
     static QPainterPath Simple(const QPainterPath& p)
@@ -393,9 +576,116 @@ private:
         return r;
     }
 
-    void CombineClip(const QPainterPath& region, uint32_t mode)
+    // The rectangle `logical` as whole reference-device pixels, when the transform keeps it
+    // exactly that.
+    std::optional<QRegion> ExactRect(const QRectF& logical) const
     {
-        QPainterPath current = m_s.hasClip ? m_s.clip : Everything();
+        const QTransform t = LogicalToDevice();
+        if (t.m12() != 0 || t.m21() != 0 || !Finite(t))
+            return std::nullopt;
+        const QRectF d = t.mapRect(logical.normalized());
+        const QRect whole(QPoint(int(std::lround(d.left())), int(std::lround(d.top()))),
+                          QPoint(int(std::lround(d.right())) - 1, int(std::lround(d.bottom())) - 1));
+        if (std::abs(d.left()) >= kMaxCoordinate || std::abs(d.right()) >= kMaxCoordinate ||
+            std::abs(d.top()) >= kMaxCoordinate || std::abs(d.bottom()) >= kMaxCoordinate ||
+            QRectF(whole.left(), whole.top(), whole.width(), whole.height()) != d)
+            return std::nullopt;
+        return QRegion(whole);
+    }
+
+    static QRect EverythingRect()
+    {
+        const int m = int(kMaxCoordinate);
+        return QRect(-m, -m, 2 * m, 2 * m);
+    }
+
+    // Combines `region` into the clip; `exact` is the same area as whole pixels when it has one.
+    // The area `path` (reference-device coordinates) fills, as whole pixels inside the clip
+    // window; rendered once at the reference resolution.
+    QRegion PixelRegion(const QPainterPath& path) const
+    {
+        const QRect box = path.controlPointRect().toAlignedRect() & m_clipWindow;
+        if (box.isEmpty())
+            return QRegion();
+        QImage mask(box.size(), QImage::Format_Grayscale8);
+        if (mask.isNull())
+            return QRegion(box);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.translate(-box.topLeft());
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawPath(path);
+        }
+        // Rows with the same runs as the row above extend its rectangles, so the list comes
+        // out in the region's own banded form.
+        std::vector<QRect> rects;
+        std::vector<std::pair<int, int>> runs, above;
+        size_t band = 0;
+        for (int y = 0; y < mask.height(); ++y) {
+            const uchar* row = mask.constScanLine(y);
+            runs.clear();
+            for (int x = 0; x < mask.width();) {
+                if (row[x] < 128) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < mask.width() && row[x] >= 128)
+                    ++x;
+                runs.emplace_back(start, x - start);
+            }
+            if (!runs.empty() && runs == above) {
+                for (size_t i = band; i < rects.size(); ++i)
+                    rects[i].setHeight(rects[i].height() + 1);
+            } else {
+                band = rects.size();
+                for (const auto& [start, width] : runs)
+                    rects.emplace_back(box.left() + start, box.top() + y, width, 1);
+                if (rects.size() > size_t(kMaxClipRects))
+                    return QRegion(box);
+            }
+            std::swap(runs, above);
+        }
+        QRegion region;
+        region.setRects(rects.data(), int(rects.size()));
+        return region;
+    }
+
+    void CombineClip(const QPainterPath& region, uint32_t mode, std::optional<QRegion> exact = std::nullopt)
+    {
+        if (!exact || (m_s.hasClip && !m_s.clipRegion)) {
+            if (m_outlineClips >= kMaxOutlineClips) {
+                if (!exact)
+                    exact = PixelRegion(region);
+                if (m_s.hasClip && !m_s.clipRegion)
+                    m_s.clipRegion = PixelRegion(m_s.clip);
+            } else {
+                ++m_outlineClips;
+            }
+        }
+        if (exact && (!m_s.hasClip || m_s.clipRegion)) {
+            const QRegion current = m_s.hasClip ? *m_s.clipRegion : QRegion(EverythingRect());
+            QRegion next;
+            switch (mode) {
+            case RGN_AND: next = current.intersected(*exact); break;
+            case RGN_OR: next = current.united(*exact); break;
+            case RGN_XOR: next = current.xored(*exact); break;
+            case RGN_DIFF: next = current.subtracted(*exact); break;
+            case RGN_COPY: next = *exact; break;
+            default: return;
+            }
+            if (next.rectCount() > kMaxClipRects)
+                next = QRegion(next.boundingRect());
+            m_s.clipRegion = next;
+            m_s.clip = QPainterPath();
+            m_s.hasClip = true;
+            ApplyClip();
+            return;
+        }
+        QPainterPath current = !m_s.hasClip ? Everything() : m_s.clipRegion ? RegionPath(*m_s.clipRegion) : m_s.clip;
+        m_s.clipRegion.reset();
         QPainterPath next;
         switch (mode) {
         case RGN_AND: next = current.intersected(region); break;
@@ -1119,14 +1409,22 @@ private:
                 CombineClip(p, r.U32(8));
             }
             break;
-        case EMR_INTERSECTCLIPRECT: CombineClip(LogicalRectPath(Box(r, 8)), RGN_AND); break;
-        case EMR_EXCLUDECLIPRECT: CombineClip(LogicalRectPath(Box(r, 8)), RGN_DIFF); break;
+        case EMR_INTERSECTCLIPRECT: CombineClip(LogicalRectPath(Box(r, 8)), RGN_AND, ExactRect(Box(r, 8))); break;
+        case EMR_EXCLUDECLIPRECT: CombineClip(LogicalRectPath(Box(r, 8)), RGN_DIFF, ExactRect(Box(r, 8))); break;
         case EMR_OFFSETCLIPRGN:
             if (m_s.hasClip) {
                 QTransform t = LogicalToDevice();
                 QPointF d = t.map(Point(r, 8)) - t.map(QPointF(0, 0));
                 if (std::isfinite(d.x()) && std::isfinite(d.y())) {
-                    m_s.clip.translate(d);
+                    if (m_s.clipRegion && d == QPointF(d.toPoint()) && std::abs(d.x()) < kMaxCoordinate &&
+                        std::abs(d.y()) < kMaxCoordinate) {
+                        m_s.clipRegion->translate(d.toPoint());
+                    } else {
+                        if (m_s.clipRegion)
+                            m_s.clip = RegionPath(*m_s.clipRegion);
+                        m_s.clipRegion.reset();
+                        m_s.clip.translate(d);
+                    }
                     ApplyClip();
                 }
             }
@@ -1137,6 +1435,7 @@ private:
                 if (mode == RGN_COPY) {
                     m_s.hasClip = false;
                     m_s.clip = QPainterPath();
+                    m_s.clipRegion.reset();
                     ApplyClip();
                 }
                 break;
@@ -1152,9 +1451,9 @@ private:
                     std::abs(b.top()) < kMaxCoordinate && std::abs(b.bottom()) < kMaxCoordinate)
                     area += b.toRect();
             }
-            QPainterPath region;
-            region.addRegion(area);
-            CombineClip(Simple(region), mode);
+            if (area.rectCount() > kMaxClipRects)
+                area = QRegion(area.boundingRect());
+            CombineClip(RegionPath(area), mode, area);
             break;
         }
         case EMR_STRETCHDIBITS: {
@@ -1206,6 +1505,8 @@ private:
     std::vector<Object> m_objects;
     bool m_inPath = false;
     QPainterPath m_path;  // reference-device coordinates
+    QRect m_clipWindow;   // reference-device pixels
+    int m_outlineClips = 0;
 };
 
 }  // namespace

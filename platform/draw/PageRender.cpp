@@ -30,8 +30,19 @@ QImage RenderPageImage(const Metafile& page, double dpi)
 {
     if (!(dpi > 0) || dpi > 2400)
         dpi = kPageDpi;
-    QSize size(std::max(1, int(std::lround(page.Width() * dpi / kPageDpi))),
-               std::max(1, int(std::lround(page.Height() * dpi / kPageDpi))));
+    // The page's own header says how big it is; a few hostile bytes could otherwise ask for
+    // gigabytes. Check in floating point before anything is allocated.
+    double w = std::max(1.0, std::round(page.Width() * dpi / kPageDpi));
+    double h = std::max(1.0, std::round(page.Height() * dpi / kPageDpi));
+    if (w > kMaxRasterSide || h > kMaxRasterSide || w * h > kMaxRasterPixels)
+        throw EGraphicError(QStringLiteral("page too large to render: %1 x %2 pixels at %3 dpi is beyond the limit "
+                                           "of %4 million pixels (at most %5 on a side)")
+                                .arg(w, 0, 'f', 0)
+                                .arg(h, 0, 'f', 0)
+                                .arg(dpi)
+                                .arg(kMaxRasterPixels / 1000000)
+                                .arg(kMaxRasterSide));
+    const QSize size{int(w), int(h)};
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         throw EGraphicError(QStringLiteral("page too large to render at %1 dpi").arg(dpi));
@@ -48,6 +59,9 @@ QImage RenderPageImage(const Metafile& page, double dpi)
 
 void WritePagesPdf(const std::vector<Metafile>& pages, const QString& path, const QString& title)
 {
+    // A PDF writer always makes at least one sheet; a blank one would be a page nobody drew.
+    if (pages.empty())
+        throw EGraphicError(QStringLiteral("cannot write %1: there are no pages").arg(path));
     QFile probe(path);
     if (!probe.open(QIODevice::WriteOnly))
         throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, probe.errorString()));

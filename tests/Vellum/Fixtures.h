@@ -66,6 +66,9 @@ protected:
         return names;
     }
 
+    // The hook as the library installs it (asks the default printer).
+    const std::function<TVmDefaultPaper()>& LibraryDefaultPaper() const { return m_savedPaper; }
+
     std::unique_ptr<vp::Component> form;
 
 private:

@@ -5,6 +5,7 @@
 #include "Vm3Const.h"
 
 #include <QGuiApplication>
+#include <QMetaProperty>
 
 namespace {
 
@@ -44,6 +45,48 @@ TEST_F(Model, NewReportDefaults)
     report->Font()->SetSize(12);
     EXPECT_EQ(band->Font()->Size(), 12);
     EXPECT_EQ(band->Height(), 40);  // the initial size goes through the band's own size object
+}
+
+TEST_F(Model, PrinterSettingsArePublishedWithTheirDefaults)
+{
+    struct Case {
+        const char* property;
+        const char* defaultText;
+        QVariant stored;  // a value other than the default, written through the property
+    };
+    const Case cases[] = {
+        {"Copies", "1", 3},
+        {"Duplex", "false", true},
+        {"FirstPage", "0", 2},
+        {"LastPage", "0", 5},
+        {"OutputBin", "Auto", QVariant::fromValue(TVmBin::Manual)},
+    };
+    TVellum* report = NewReport();
+    const QMetaObject* reportMeta = report->metaObject();
+    QMetaProperty holder = reportMeta->property(reportMeta->indexOfProperty("PrinterSettings"));
+    ASSERT_TRUE(holder.isValid());
+    auto* settings = holder.read(report).value<TVellumPrinterSettings*>();
+    ASSERT_EQ(settings, report->PrinterSettings());
+    const QMetaObject* meta = settings->metaObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        QMetaProperty p = meta->property(meta->indexOfProperty(c.property));
+        ASSERT_TRUE(p.isValid() && p.isWritable() && p.isStored());
+        const int info = meta->indexOfClassInfo((QByteArray("default:") + c.property).constData());
+        ASSERT_GE(info, 0);
+        EXPECT_STREQ(meta->classInfo(info).value(), c.defaultText);
+        const QVariant initial = p.read(settings);
+        const QString shown = p.isEnumType() ? QString::fromLatin1(p.enumerator().valueToKey(initial.toInt()))
+                                             : initial.toString();
+        EXPECT_EQ(shown, QString::fromLatin1(c.defaultText)) << "a new report holds the default";
+        ASSERT_TRUE(p.write(settings, c.stored));
+        EXPECT_EQ(p.read(settings), c.stored);
+    }
+    EXPECT_EQ(settings->Copies(), 3);
+    EXPECT_TRUE(settings->Duplex());
+    EXPECT_EQ(settings->OutputBin(), TVmBin::Manual);
+    EXPECT_EQ(meta->indexOfProperty("PaperSize"), -1) << "the report's page holds the paper";
+    EXPECT_EQ(meta->indexOfProperty("Orientation"), -1);
 }
 
 TEST_F(Model, BandTypesNameThemselves)

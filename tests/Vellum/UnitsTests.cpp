@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "Printer.h"
+
 #include <QMetaProperty>
 
 #include <cmath>
@@ -128,6 +130,65 @@ TEST_F(Units, NewReportTakesThePaperOfTheDefaultPrinter)
     TVellum* report = NewReport();
     EXPECT_EQ(report->Page()->PaperSize(), TVmPaperSize::Legal);
     EXPECT_NEAR(double(report->Page()->Length()), 14.0, 1e-9);  // inches: the US locale
+}
+
+// A default printer whose driver reports the paper and orientation a case gives it.
+class DefaultPrinter : public vp::PrinterDevice {
+public:
+    DefaultPrinter(int paper, int orientation)
+    {
+        m_mode.Fields = vp::DM_PAPERSIZE | vp::DM_ORIENTATION;
+        m_mode.PaperSize = paper;
+        m_mode.Orientation = orientation;
+    }
+    QStringList Printers() const override { return {QStringLiteral("Office")}; }
+    int PrinterIndex() const override { return m_index; }
+    void SetPrinterIndex(int i) override { m_index = i < 0 ? 0 : i; }
+    vp::DeviceMode GetDeviceMode() const override { return m_mode; }
+    void SetDeviceMode(const vp::DeviceMode&) override {}
+    vp::PrinterMetrics Metrics() const override { return {600, 600, 5100, 8400, 100, 100, 4900, 8200}; }
+    std::vector<int> PaperCodes() const override { return {1, 5, 9}; }
+    void SetTitle(const QString&) override {}
+    void BeginDoc() override {}
+    void NewPage() override {}
+    void EndDoc() override {}
+    void Abort() override {}
+    bool Printing() const override { return false; }
+    QPainter* Painter() override { return nullptr; }
+
+private:
+    vp::DeviceMode m_mode;
+    int m_index = -1;
+};
+
+TEST_F(Units, NewReportAsksTheDefaultPrinterWhenPrintersAreInstalled)
+{
+    struct Case {
+        const char* name;
+        bool printers;
+        int paper, orientation;
+        TVmPaperSize size;
+        TPrinterOrientation expected;
+    };
+    const Case cases[] = {
+        {"no printers: the locale's paper", false, 0, 0, TVmPaperSize::A4, poPortrait},
+        {"Legal, a landscape printer: portrait", true, 5, vp::DMORIENT_LANDSCAPE, TVmPaperSize::Legal, poPortrait},
+        {"Letter, portrait", true, 1, vp::DMORIENT_PORTRAIT, TVmPaperSize::Letter, poPortrait},
+        {"a paper with no table entry: the locale's", true, 70, vp::DMORIENT_LANDSCAPE, TVmPaperSize::A4, poPortrait},
+    };
+    UseMetric();
+    TCustomVellum::DefaultPaper = LibraryDefaultPaper();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.printers)
+            vp::SetPrinterDeviceFactory([&c] { return std::make_unique<DefaultPrinter>(c.paper, c.orientation); });
+        else
+            vp::SetPrinterDeviceFactory(nullptr);
+        TVellum* report = NewReport();
+        EXPECT_EQ(report->Page()->PaperSize(), c.size);
+        EXPECT_EQ(report->Page()->Orientation(), c.expected);
+    }
+    vp::SetPrinterDeviceFactory(nullptr);
 }
 
 TEST_F(Units, PaperSizeAndOrientation)

@@ -46,6 +46,69 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// One printer that takes jobs and refuses numbers it does not have, as a real queue list does.
+class OnePrinter : public vp::PrinterDevice {
+public:
+    QStringList Printers() const override { return {QStringLiteral("Office")}; }
+    int PrinterIndex() const override { return m_index; }
+    void SetPrinterIndex(int i) override
+    {
+        if (i < -1 || i > 0)
+            throw vp::EPrinterError(QStringLiteral("no such queue"));
+        m_index = 0;
+    }
+    vp::DeviceMode GetDeviceMode() const override
+    {
+        vp::DeviceMode m;
+        m.Fields = vp::DM_PAPERSIZE;
+        m.PaperSize = 9;
+        return m;
+    }
+    void SetDeviceMode(const vp::DeviceMode&) override {}
+    vp::PrinterMetrics Metrics() const override { return {96, 96, 794, 1123, 0, 0, 794, 1123}; }
+    std::vector<int> PaperCodes() const override { return {9}; }
+    void SetTitle(const QString&) override {}
+    void BeginDoc() override { m_printing = true; }
+    void NewPage() override {}
+    void EndDoc() override { m_printing = false; }
+    void Abort() override { m_printing = false; }
+    bool Printing() const override { return m_printing; }
+    QPainter* Painter() override { return nullptr; }
+
+private:
+    int m_index = -1;
+    bool m_printing = false;
+};
+
+TEST_F(OutputDeviceTest, AMissingPrinterNumberIsReportedOnlyWhenPrinting)
+{
+    vp::SetPrinterDeviceFactory([] { return std::make_unique<OnePrinter>(); });
+    for (int number : {1, 7, -2}) {
+        SCOPED_TRACE(number);
+        TVmPrinter device;
+        ASSERT_TRUE(device.PrinterAvailable());
+        EXPECT_NO_THROW(device.SetPrinterNumber(number)) << "a run into the page store goes on";
+        device.OpenDocument();
+        device.NewPage();
+        device.CloseDocument();
+        EXPECT_EQ(device.Pages().StoredCount(), 1);
+        try {
+            device.PrintStoredPages();
+            ADD_FAILURE() << "printing the stored pages";
+        } catch (const vp::EPrinterError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("There is no printer number %1").arg(number));
+        }
+        device.DiscardPages();
+        device.SetOutputTarget(votPrinter);
+        EXPECT_THROW(device.OpenDocument(), vp::EPrinterError);
+        EXPECT_EQ(device.State(), vpsIdle);
+        device.SetPrinterNumber(0);  // a printer the machine has clears the complaint
+        EXPECT_NO_THROW(device.OpenDocument());
+        device.AbandonDocument();
+    }
+    vp::SetPrinterDeviceFactory(nullptr);
+}
+
 TEST_F(OutputDeviceTest, CallsOutOfTurnRaise)
 {
     TVmPrinter device;

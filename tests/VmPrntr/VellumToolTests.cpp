@@ -2,8 +2,11 @@
 
 #include "TestEmf.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,9 +19,10 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun Vellum(const QStringList& args)
+ToolRun Vellum(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(VELLUM_EXE), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -88,6 +92,58 @@ TEST_F(VellumToolTest, ConvertWritesPdfAndPngPages)
         EXPECT_EQ(image.size(), QSize(1056, 816)) << name;
     }
     EXPECT_EQ(Vellum({QStringLiteral("convert"), Path("in.vmp"), Path("page.png")}).exitCode, 2);
+}
+
+TEST_F(VellumToolTest, RunsQuietlyOutsideADesktopSession)
+{
+    QTemporaryDir tmp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    ToolRun r = Vellum({QStringLiteral("info"), Path("in.vmp")}, env);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, QString());
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty()) << "the private runtime directory goes at exit";
+}
+
+TEST_F(VellumToolTest, AReportWithoutPagesWritesNothing)
+{
+    TVmPageList empty;
+    empty.SetStream(std::make_unique<TVmStream>(100000));
+    empty.CompleteList();
+    empty.CopyToFile(Path("empty.vmp"));
+    for (const char* out : {"out.pdf", "page-%d.png", "out.vmp"}) {
+        SCOPED_TRACE(out);
+        ToolRun r = Vellum({QStringLiteral("convert"), Path("empty.vmp"), Path(out)});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("holds no pages"))) << r.err.toStdString();
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("empty.vmp"), QStringLiteral("in.vmp")}));
+    }
+}
+
+TEST_F(VellumToolTest, APageClaimingAHugeFrameIsRefusedBeforeRendering)
+{
+    // A few bytes that claim a 10 m square sheet: gigabytes as an image.
+    const QByteArray page = vmtest::MakeEmf(37795, 37795, "huge");
+    QFile emf(Path("huge.emf"));
+    ASSERT_TRUE(emf.open(QIODevice::WriteOnly));
+    emf.write(page);
+    emf.close();
+    TVmPageList list;
+    list.SetStream(std::make_unique<TVmStream>(100000));
+    list.AddPage(page);
+    list.CompleteList();
+    list.CopyToFile(Path("huge.vmp"));
+    const QStringList runs[] = {{QStringLiteral("emf2png"), Path("huge.emf"), Path("huge.png")},
+                                {QStringLiteral("convert"), Path("huge.vmp"), Path("huge-%d.png")}};
+    for (const QStringList& args : runs) {
+        SCOPED_TRACE(args.first().toStdString());
+        ToolRun r = Vellum(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("too large to render"))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Path("huge.png")));
+    EXPECT_FALSE(QFile::exists(Path("huge-1.png")));
 }
 
 TEST_F(VellumToolTest, BadInputFailsWithAMessage)

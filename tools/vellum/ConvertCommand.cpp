@@ -85,6 +85,12 @@ int RunConvert(const QStringList& args)
         return UsageError(usage);
     TVmPageList source;
     source.OpenFile(files[0]);
+    // A PDF cannot hold no page (a writer adds a blank one), so an empty report is refused for
+    // every output alike rather than turned into pages it never had.
+    if (source.StoredCount() == 0) {
+        QTextStream(stderr) << "vellum: " << files[0] << " holds no pages; nothing written\n";
+        return 1;
+    }
     const QString suffix = QFileInfo(files[1]).suffix().toLower();
     if (suffix == QStringLiteral("vmp"))
         return ConvertToPrepared(source, files[1], compress.value_or(source.Compression()));

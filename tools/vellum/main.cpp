@@ -1,12 +1,15 @@
 #include "Command.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -46,6 +49,14 @@ int UsageError(const QString& message)
 
 int main(int argc, char** argv)
 {
+    // Outside a desktop session Qt wants a private runtime directory and warns on every start
+    // without one. QTemporaryDir makes it 0700 and removes it when main returns.
+    std::optional<QTemporaryDir> runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtimeDir.emplace();
+        if (runtimeDir->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
+    }
     // Fonts and images need a GUI application; without a display the offscreen platform does.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

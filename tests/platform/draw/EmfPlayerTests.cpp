@@ -348,6 +348,89 @@ TEST(EmfPlayer, SurvivesHostileRecords)
     Play(deep.Finish());
 }
 
+// Pages of a few kilobytes whose drawing once took minutes: the cost now follows what shows.
+// Rendered at 120 dpi, where a one-pixel pen is no longer exactly one device pixel.
+TEST(EmfPlayer, SmallHostilePagesDrawQuickly)
+{
+    constexpr int W = 794, H = 1123;
+    auto polyline = [](const std::vector<std::pair<int, int>>& points, uint32_t type) {
+        QByteArray p;
+        for (int i = 0; i < 4; ++i)
+            Put32(p, 0);  // bounds
+        Put32(p, uint32_t(points.size()));
+        for (auto [x, y] : points) {
+            Put16(p, uint16_t(int16_t(x)));
+            Put16(p, uint16_t(int16_t(y)));
+        }
+        return std::make_pair(type, p);
+    };
+    std::mt19937 random(28);
+    auto spread = [&](int n, int x0, int x1, int y0, int y1) {
+        std::vector<std::pair<int, int>> points;
+        for (int i = 0; i < n; ++i)
+            points.emplace_back(std::uniform_int_distribution<int>(x0, x1)(random),
+                                std::uniform_int_distribution<int>(y0, y1)(random));
+        return points;
+    };
+    auto withPen = [&](int width, const std::pair<uint32_t, QByteArray>& shape) {
+        EmfBuilder b(W, H);
+        b.Record(38, {1, 0, width, 0, 0}).Record(37, {1}).Record(37, {int32_t(kStock | 4)});  // black brush
+        b.Raw(shape.first, shape.second);
+        return b.Finish();
+    };
+    std::vector<std::pair<int, int>> crossing;
+    for (int i = 0; i < 2000; ++i)
+        crossing.emplace_back(i % 2 ? -32000 : 32000, std::uniform_int_distribution<int>(-32000, 32000)(random));
+    auto xorRegions = [&] {
+        EmfBuilder b(W, H);
+        for (int round = 0; round < 400; ++round) {
+            QByteArray rgn;
+            const int n = 50;
+            Put32(rgn, 32 + n * 16);
+            Put32(rgn, 3);  // RGN_XOR
+            for (int32_t v : {32, 1, n, n * 16, 0, 0, W, H})
+                Put32(rgn, uint32_t(v));
+            for (auto [x, y] : spread(n, 0, W - 20, 0, H - 20))
+                for (int32_t v : {x, y, x + 1 + x % 19, y + 1 + y % 19})
+                    Put32(rgn, uint32_t(v));
+            b.Raw(75, rgn);
+        }
+        return b.Record(37, {int32_t(kStock | 4)}).Record(43, {0, 0, W, H}).Finish();
+    };
+    auto xorOutlines = [&] {
+        EmfBuilder b(W, H);
+        for (int round = 0; round < 400; ++round) {
+            auto [x, y] = spread(1, 60, W - 60, 60, H - 60).front();
+            auto shape = polyline(spread(5, x - 60, x + 60, y - 60, y + 60), 86);
+            b.Record(59, {}).Raw(shape.first, shape.second).Record(60, {}).Record(67, {3});  // RGN_XOR
+        }
+        return b.Record(37, {int32_t(kStock | 4)}).Record(43, {0, 0, W, H}).Finish();
+    };
+    struct Case {
+        const char* name;
+        QByteArray page;
+        QPoint inked;  // a pixel at 96 dpi that ends up dark
+    };
+    const Case cases[] = {
+        {"2,000-point thin polyline from outside across the page", withPen(1, polyline(crossing, 87)), QPoint(-1, -1)},
+        {"8,000-point thin polyline inside the page", withPen(1, polyline(spread(8000, 0, W, 0, H), 87)), QPoint(-1, -1)},
+        {"8,000-point polygon", withPen(1, polyline(spread(8000, 0, W, 0, H), 86)), QPoint(-1, -1)},
+        {"2,000-point polyline whose pen covers the page", withPen(30000, polyline(spread(2000, 0, W, 0, H), 87)),
+         QPoint(W / 2, H / 2)},
+        {"400 regions combined by XOR", xorRegions(), QPoint(-1, -1)},
+        {"400 clip outlines combined by XOR", xorOutlines(), QPoint(-1, -1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.page.size(), 400 * 1024);
+        const QImage image = RenderPageImage(Metafile::LoadFromBytes(c.page), 120);
+        ASSERT_EQ(image.size(), QSize(993, 1404));
+        EXPECT_TRUE(HasInk(image, image.rect()));
+        if (c.inked.x() >= 0)
+            EXPECT_LT(qGray(image.pixel(c.inked * 120 / 96)), 128);
+    }
+}
+
 TEST(EmfPlayer, LoadNamesWhatIsWrong)
 {
     QByteArray good = Metafile(10, 10).SaveToBytes();
