@@ -29,25 +29,6 @@ private:
     std::vector<int>* m_xs;
 };
 
-// Counts the records its controller reports, as totals do.
-class RecordCounter : public TVmPrintable {
-public:
-    using TVmPrintable::TVmPrintable;
-    void BeginPrinting() override
-    {
-        TVmPrintable::BeginPrinting();
-        records = 0;
-        OwnerReport()->MainController()->AddExpressionClient(this);
-    }
-    void ReportNotify(QObject* sender, int code) override
-    {
-        TVmPrintable::ReportNotify(sender, code);
-        if (code == 0)
-            ++records;
-    }
-    int records = 0;
-};
-
 // Number of entries per page, from "page.column Name" entries.
 std::map<int, int> PerPage(const Names& names)
 {

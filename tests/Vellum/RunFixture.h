@@ -77,6 +77,26 @@ private:
     long double m_remaining;
 };
 
+// Registers with the main controller as it prepares, and counts the records it is told of,
+// as totals do.
+class RecordCounter : public TVmPrintable {
+public:
+    using TVmPrintable::TVmPrintable;
+    void BeginPrinting() override
+    {
+        TVmPrintable::BeginPrinting();
+        records = 0;
+        OwnerReport()->MainController()->AddExpressionClient(this);
+    }
+    void ReportNotify(QObject* sender, int code) override
+    {
+        TVmPrintable::ReportNotify(sender, code);
+        if (code == 0)
+            ++records;
+    }
+    int records = 0;
+};
+
 // A report on A4 in tenths of a millimetre with 10 mm margins, printing into the page store.
 class RunFixture : public ReportFixture {
 protected:

@@ -496,27 +496,6 @@ TEST_F(RunFixture, AppendedReportContinuesBelowThePreviousOne)
     second->OutputDevice = nullptr;
 }
 
-namespace {
-
-// Registers with the main controller as it prepares, and counts the records it is told of.
-class Counter : public TVmPrintable {
-public:
-    using TVmPrintable::TVmPrintable;
-    void BeginPrinting() override
-    {
-        TVmPrintable::BeginPrinting();
-        OwnerReport()->MainController()->AddExpressionClient(this);
-    }
-    void ReportNotify(QObject* sender, int code) override
-    {
-        TVmPrintable::ReportNotify(sender, code);
-        if (code == 0)
-            ++records;
-    }
-    int records = 0;
-};
-
-}  // namespace
 
 TEST_F(RunFixture, ExpressionClientsHearOfEveryDetailThatCounts)
 {
@@ -534,7 +513,7 @@ TEST_F(RunFixture, ExpressionClientsHearOfEveryDetailThatCounts)
         d->SetEnabled(c.enabled);
         if (c.refused)
             d->BeforePrint = [](TVmCustomBand*, bool& print) { print = false; };
-        auto* counter = new Counter(form.get());
+        auto* counter = new RecordCounter(form.get());
         counter->SetParent(Band("Sum", rbSummary, 100));
         report->SetDataSet(Numbers("Data", 4));
         Run();
