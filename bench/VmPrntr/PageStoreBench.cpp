@@ -9,9 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -66,6 +69,77 @@ void FetchPages(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(FetchPages)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"compressed", "random"});
+
+// A 20,000-page store on disk as a device keeps it (spilled past 100000 bytes), built once per
+// coding and shared by the cases below.
+constexpr int kLargeStore = 20000;
+
+TVmPageList& LargeStore(bool compressed)
+{
+    static std::unique_ptr<TVmPageList> stores[2];
+    std::unique_ptr<TVmPageList>& store = stores[compressed ? 1 : 0];
+    if (!store) {
+        store = std::make_unique<TVmPageList>();
+        store->SetStream(std::make_unique<TVmStream>(100000));
+        store->SetCompression(compressed);
+        for (int n = 1; n <= kLargeStore; ++n)
+            store->AddPage(Pages()[size_t(n) % Pages().size()]);
+    }
+    return *store;
+}
+
+// Fetches page k (near the start, the middle or the end) right after a page at the other end
+// of the store, so every timed fetch is a far jump; the jump back is not timed.
+void FetchFarPage(benchmark::State& state)
+{
+    const bool compressed = state.range(0) != 0;
+    const int k = int(state.range(1));
+    TVmPageList& list = LargeStore(compressed);
+    const int from = k <= kLargeStore / 2 ? kLargeStore - 1 : 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(list.FetchPage(from));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list.FetchPage(k));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["pages"] = list.StoredCount();
+}
+BENCHMARK(FetchFarPage)
+    ->ArgsProduct({{0, 1}, {2, kLargeStore / 2, kLargeStore - 1}})
+    ->ArgNames({"compressed", "k"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same far fetches while another thread keeps appending pages, as a preview reads while the
+// report is still being prepared; "near the end" follows the growing count. Runs after the
+// cases above, which see exactly 20,000 pages.
+void FetchFarPageWhileGrowing(benchmark::State& state)
+{
+    const bool compressed = state.range(0) != 0;
+    const int where = int(state.range(1));  // 0 start, 1 middle, 2 end
+    TVmPageList& list = LargeStore(compressed);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int added = 0; added < 2000 && !stop; ++added)
+            list.AddPage(Pages()[size_t(list.StoredCount() + 1) % Pages().size()]);
+    });
+    for (auto _ : state) {
+        const int count = list.StoredCount();
+        const int k = where == 0 ? 2 : where == 1 ? count / 2 : count - 1;
+        state.PauseTiming();
+        benchmark::DoNotOptimize(list.FetchPage(where == 0 ? count - 1 : 2));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(list.FetchPage(k));
+    }
+    stop = true;
+    writer.join();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["pages"] = list.StoredCount();
+}
+BENCHMARK(FetchFarPageWhileGrowing)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"compressed", "where"})
+    ->Unit(benchmark::kMicrosecond);
 
 void Encode(benchmark::State& state)
 {

@@ -96,7 +96,7 @@ void TVmPageList::SetStream(std::unique_ptr<TVmStream> stream)
     std::lock_guard guard(m_lock);
     m_stream = std::move(stream);
     m_headerSize = HeaderSize;
-    m_chainLength = 0;
+    m_offsets.clear();
 }
 
 void TVmPageList::ReleaseStream()
@@ -104,6 +104,14 @@ void TVmPageList::ReleaseStream()
     std::lock_guard guard(m_lock);
     m_stream.reset();
     m_storedCount = 0;
+    m_offsets.clear();
+}
+
+void TVmPageList::Reset()
+{
+    std::lock_guard guard(m_lock);
+    m_storedCount = 0;
+    m_offsets.clear();
 }
 
 void TVmPageList::Damaged(const QString& what) const
@@ -194,9 +202,9 @@ void TVmPageList::CheckChain()
     auto trailing = [&](qint64 from, int lastPage) {
         Damaged(QStringLiteral("%1 bytes follow the end of page %2").arg(size - from).arg(lastPage));
     };
+    m_offsets.clear();
     qint64 pos = m_headerSize;
-    int i = 1;
-    for (; i <= count || pos < size; ++i) {
+    for (int i = 1; i <= count || pos < size; ++i) {
         if (pos + kRecordOverhead > size) {
             if (i > count)
                 trailing(pos, i - 1);
@@ -218,9 +226,9 @@ void TVmPageList::CheckChain()
                 trailing(pos, i - 1);
             Damaged(QStringLiteral("page %1 does not end where it says").arg(i));
         }
+        m_offsets.push_back(quint32(pos));
         pos = next;
     }
-    m_chainLength = i - 1;
     m_stream->Seek(m_headerSize);
 }
 
@@ -251,6 +259,10 @@ void TVmPageList::AddPage(const QByteArray& emf)
     // until the record is complete.
     const int number = ++m_storedCount;
     try {
+        // The index changes only once the record is written, so a failed write leaves it as
+        // it was; growing it here, before the write, keeps that last step from failing.
+        if (m_offsets.capacity() < size_t(number))
+            m_offsets.reserve(std::max(size_t(number), 2 * m_offsets.capacity()));
         if (number == 1)
             WriteHeader();
         const qint64 start = m_stream->Seek(0, TVmSeekOrigin::End);
@@ -267,7 +279,8 @@ void TVmPageList::AddPage(const QByteArray& emf)
         PutI32(tail, qint32(start));
         record.append(tail, 4);
         m_stream->Write(record.constData(), record.size());
-        m_chainLength = number;
+        m_offsets.resize(size_t(number - 1));
+        m_offsets.push_back(quint32(start));
     } catch (...) {
         try {
             m_stream->Truncate(sizeBefore);
@@ -282,47 +295,6 @@ void TVmPageList::AddPage(const QByteArray& emf)
     }
 }
 
-void TVmPageList::SeekToPage(int n)
-{
-    const qint64 size = m_stream->Size();
-    const int count = m_storedCount;
-    qint64 pos;
-    if (n == 1) {
-        pos = m_headerSize;
-    } else if (n == count || m_stream->Position() >= size) {
-        m_stream->Seek(size - 4);
-        pos = ReadInt32();
-    } else {
-        pos = m_stream->Position();
-    }
-    // Forward steps follow "next", backward steps the trailing start of the record before;
-    // each must move the right way and a walk cannot take more steps than there are pages.
-    // One read per step takes the record's two fields with the field in front of them.
-    for (int steps = 0;; ++steps) {
-        if (pos < m_headerSize || pos + kRecordOverhead > size || steps > std::max(count, m_chainLength) + 1)
-            Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(n));
-        char fields[12];
-        m_stream->Seek(pos - 4);
-        if (m_stream->Read(fields, 12) != 12)
-            Damaged(QStringLiteral("unexpected end of the page data"));
-        const qint32 k = I32(fields + 4);
-        if (k == n)
-            break;
-        if (k < n) {
-            const qint64 next = I32(fields + 8);
-            if (next < pos + kRecordOverhead)
-                Damaged(QStringLiteral("the chain of pages is broken after page %1").arg(k));
-            pos = next;
-        } else {
-            const qint64 previous = I32(fields);
-            if (pos - 4 < m_headerSize || previous >= pos)
-                Damaged(QStringLiteral("the chain of pages is broken before page %1").arg(k));
-            pos = previous;
-        }
-    }
-    m_stream->Seek(pos);
-}
-
 std::optional<QByteArray> TVmPageList::FetchPage(int n)
 {
     if (n < 1 || n > m_storedCount)
@@ -330,11 +302,18 @@ std::optional<QByteArray> TVmPageList::FetchPage(int n)
     std::lock_guard guard(m_lock);
     if (!m_stream || n > m_storedCount)
         return std::nullopt;
-    SeekToPage(n);
+    // Every stored page has been indexed: appended here, or checked when its file was opened.
+    if (size_t(n) > m_offsets.size())
+        Damaged(QStringLiteral("page %1 is not in the chain of pages").arg(n));
     const qint64 size = m_stream->Size();
-    const qint64 start = m_stream->Position();
-    ReadInt32();
-    const qint64 next = ReadInt32();
+    const qint64 start = m_offsets[size_t(n - 1)];
+    m_stream->Seek(start);
+    char fields[8];
+    if (m_stream->Read(fields, 8) != 8)
+        Damaged(QStringLiteral("unexpected end of the page data"));
+    if (I32(fields) != n)
+        Damaged(QStringLiteral("record %1 is numbered %2").arg(n).arg(I32(fields)));
+    const qint64 next = I32(fields + 4);
     if (next < start + kRecordOverhead || next > size)
         Damaged(QStringLiteral("page %1 points outside the file").arg(n));
     const qint64 payloadStart = start + 8;
@@ -406,7 +385,7 @@ void TVmPageList::OpenFile(const QString& fileName)
     const bool previousCompression = m_compression;
     const int previousHeaderSize = m_headerSize;
     const TVmPageListHeader previousHeader = m_header;
-    const int previousChainLength = m_chainLength;
+    std::vector<quint32> previousOffsets = std::move(m_offsets);
     m_stream = std::move(opened);
     try {
         const int probed = DetectHeaderSize();
@@ -433,7 +412,7 @@ void TVmPageList::OpenFile(const QString& fileName)
         m_compression = previousCompression;
         m_headerSize = previousHeaderSize;
         m_header = previousHeader;
-        m_chainLength = previousChainLength;
+        m_offsets = std::move(previousOffsets);
         throw;
     }
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace vp {
 class Canvas;
@@ -438,7 +439,7 @@ public:
     void SetCompression(bool compression) { m_compression = compression; }
     int StoredCount() const { return m_storedCount.load(); }
     // Forgets the pages; the stream is left alone.
-    void Reset() { m_storedCount = 0; }
+    void Reset();
 
     // Appends one page (an EMF image); the first page also writes the header.
     void AddPage(const QByteArray& emf);
@@ -465,7 +466,6 @@ private:
     void WriteHeader();
     void ReadHeader(int headerSize);
     void CheckChain();
-    void SeekToPage(int n);
     qint32 ReadInt32();
     void WriteInt32(qint32 value);
     [[noreturn]] void Damaged(const QString& what) const;
@@ -475,8 +475,11 @@ private:
     std::atomic<int> m_storedCount{0};
     std::atomic<bool> m_compression{false};
     int m_headerSize = HeaderSize;
-    // Records in the chain; more than StoredCount when an opened file's header counts fewer.
-    int m_chainLength = 0;
+    // Where each record of the chain starts (page n at [n - 1]): every page appended or found
+    // by the check of an opened file, so that any page is one seek away. Offsets fit 32 bits
+    // since the store ends at 2 GB. Holds more than StoredCount when an opened file's header
+    // counts fewer pages than its chain.
+    std::vector<quint32> m_offsets;
     TVmPageListHeader m_header;
 };
 

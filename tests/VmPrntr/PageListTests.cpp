@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <thread>
 
@@ -161,6 +163,77 @@ TEST_P(PageListTest, FetchesFromAnotherThreadWhilePagesAreAdded)
         EXPECT_EQ(list.FetchPage(n), PageEmf(n, 1500));
 }
 
+// Every page of a long store is one seek away, while it grows, once complete and once
+// reopened from its file. Each stage fetches pages in an order that jumps across the whole
+// store: a walk along the chain per fetch would make the test run for minutes.
+TEST_P(PageListTest, FetchesAnyPageOfALargeStoreDirectly)
+{
+    constexpr int kPages = 20000;
+    std::mt19937 rng(11);
+    auto everyPageShuffled = [&] {
+        std::vector<int> order(kPages);
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), rng);
+        return order;
+    };
+    auto expectPages = [](TVmPageList& list, const std::vector<int>& order) {
+        int wrong = 0;
+        for (int n : order) {
+            if (list.FetchPage(n) != PageEmf(n))
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+
+    TVmPageList list;
+    list.SetStream(std::make_unique<TVmStream>(100000));
+    list.SetCompression(Compressed());
+    {
+        SCOPED_TRACE("while pages are added");
+        std::atomic<bool> done{false};
+        std::thread writer([&] {
+            for (int i = 1; i <= kPages; ++i)
+                list.AddPage(PageEmf(i));
+            done = true;
+        });
+        int wrong = 0;
+        int duringGrowth = 0;
+        for (int fetched = 0; fetched < kPages; ++fetched) {
+            const int count = list.StoredCount();
+            if (count == 0) {
+                --fetched;
+                continue;
+            }
+            // Alternates between the two ends of what is stored so far and random pages.
+            const int n = fetched % 3 == 0   ? std::min(2, count)
+                          : fetched % 3 == 1 ? std::max(1, count - 1)
+                                             : int(rng() % unsigned(count)) + 1;
+            if (list.FetchPage(n) != PageEmf(n))
+                ++wrong;
+            if (!done)
+                ++duringGrowth;
+        }
+        writer.join();
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(duringGrowth, 0);
+        ASSERT_EQ(list.StoredCount(), kPages);
+        EXPECT_FALSE(list.Stream()->InMemory());
+    }
+    {
+        SCOPED_TRACE("complete");
+        expectPages(list, everyPageShuffled());
+    }
+    {
+        SCOPED_TRACE("reopened");
+        list.CompleteList();
+        list.CopyToFile(Path("large.vmp"));
+        TVmPageList loaded;
+        loaded.OpenFile(Path("large.vmp"));
+        ASSERT_EQ(loaded.StoredCount(), kPages);
+        expectPages(loaded, everyPageShuffled());
+    }
+}
+
 TEST_P(PageListTest, SavedFileReopens)
 {
     TVmPageList list;
@@ -236,6 +309,9 @@ TEST_P(PageListTest, AFailedWriteLeavesTheStoreAsItWas)
             list.AddPage(PageEmf(i, 3000));
         pages.push_back(PageEmf(int(pages.size()) + 1, 3000));
         pages.push_back(PageEmf(int(pages.size()) + 1, 3000));
+        // Pages after the failed one are found where they were written, from either end.
+        for (int n = int(pages.size()); n >= 1; --n)
+            EXPECT_EQ(list.FetchPage(n), pages[size_t(n - 1)]) << n;
         list.CompleteList();
         list.CopyToFile(Path("after-failure.vmp"));
         const QByteArray written = ReadFile(Path("after-failure.vmp"));
