@@ -66,34 +66,50 @@ void TVmCompress::EmitBits(uint64_t bits, int count)
 
 void TVmCompress::EncodeByte(uint8_t value)
 {
-    // Walking up from the leaf, each step's bit is shifted in at the bottom, so the root's bit
-    // ends lowest: the order in which the code is sent. A path can be up to 256 steps long; it
-    // goes out in pieces of at most 24 bits (longer paths are rare but do occur).
+    // The code is the path from the root to the leaf, and splaying walks that same path up from
+    // the leaf: each edge's bit is read just before the step that moves it, which gives the
+    // bits of the tree as it was before this byte. Walking up, each bit is shifted in at the
+    // bottom, so the root's bit ends lowest: the order in which the code is sent. A path can
+    // be up to 256 steps long; it goes out in pieces of at most 24 bits (longer paths are rare
+    // but do occur).
     uint64_t pieces[11];
     int lengths[11];
     int piece = 0;
     uint64_t code = 0;
     int length = 0;
-    int a = value + 256;
-    int p;
-    do {
-        p = m_parent[a];
-        code = (code << 1) | uint64_t(m_child[p][kRight] == a);
-        a = p;
-        if (++length == 24 && p != 0) {
+    auto record = [&](int parent, int node) {
+        code = (code << 1) | uint64_t(m_child[parent][kRight] == node);
+        if (++length == 24 && parent != 0) {
             pieces[piece] = code;
             lengths[piece++] = length;
             code = 0;
             length = 0;
         }
-    } while (p != 0);
+    };
+    int a = value + 256;
+    for (;;) {
+        const int b = m_parent[a];
+        record(b, a);
+        if (b == 0)
+            break;
+        const int g = m_parent[b];
+        record(g, b);
+        const int bSide = m_child[g][kLeft] == b ? kLeft : kRight;
+        const int u = m_child[g][1 - bSide];
+        m_child[g][1 - bSide] = uint16_t(a);
+        m_child[b][m_child[b][kLeft] == a ? kLeft : kRight] = uint16_t(u);
+        m_parent[a] = uint8_t(g);
+        m_parent[u] = uint8_t(b);
+        a = g;
+        if (a == 0)
+            break;
+    }
     // The last piece collected holds the bits nearest the root: it goes first.
     EmitBits(code, length);
     while (piece > 0) {
         --piece;
         EmitBits(pieces[piece], lengths[piece]);
     }
-    SplayLeaf(value);
 }
 
 uint8_t TVmCompress::DecodeByte()
