@@ -387,7 +387,11 @@ void TVmCustomBand::PrintContent()
 {
     TCustomVellum* report = OwnerReport();
     TVmPrinter* device = report->OutputDevice;
-    vp::Canvas* canvas = report->DrawPass && device ? device->Canvas() : nullptr;
+    // Each page has a canvas of its own: asked again after a continuation changed the page.
+    auto currentCanvas = [&]() -> vp::Canvas* {
+        return report->DrawPass && device ? device->Canvas() : nullptr;
+    };
+    vp::Canvas* canvas = currentCanvas();
 
     // What does not fit the room left even here (a band taller than the room between the
     // page's header and footer) is cut at that room: it never covers the page footer or runs
@@ -459,6 +463,7 @@ void TVmCustomBand::PrintContent()
                     clip.reset();
                 }
                 report->AdvanceColumn();
+                canvas = currentCanvas();
                 Size()->SetNativeValue(TVmBandSize::IndexHeight, saved);
                 Expansion = 0;
             }

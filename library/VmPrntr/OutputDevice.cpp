@@ -275,9 +275,11 @@ void TVmPrinter::OpenDocument()
         throw vp::EPrinterError(QStringLiteral("There is no printer to print on"));
     if (m_outputTarget == votPrinter)
         CheckPrinterNumber();
-    m_recording.reset();
-    m_recordingCanvas.reset();
+    // The canvas of a page left open (pages discarded mid-run) writes into its recording as it
+    // goes, so it goes first.
     m_canvas = nullptr;
+    m_recordingCanvas.reset();
+    m_recording.reset();
     m_completedPages = 0;
     m_cancelled = false;
     if (m_outputTarget == votPrinter) {

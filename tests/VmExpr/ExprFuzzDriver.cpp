@@ -34,7 +34,12 @@ int main()
     int runs = 0;
 
     // Hostile shapes, each at a few sizes up to about 200 000 characters.
-    for (int n : {10, 300, 5000, 200000}) {
+#ifdef VELLUM_SANITIZED
+    const int largest = 20000;  // sanitizers slow each input about tenfold
+#else
+    const int largest = 200000;
+#endif
+    for (int n : {10, 300, 5000, largest}) {
         const QList<QByteArray> shapes = {
             Repeat("(", n) + "1" + Repeat(")", n),
             Repeat("(", n),
@@ -69,7 +74,12 @@ int main()
     // Deterministic mutations: flip, insert, delete and splice bytes of the seeds.
     std::mt19937 random(20261215);
     const QByteArray alphabet = "()[]',.+-*/<>= andorntANDORNOT0123456789eE#\"\\\x00\xff\xc3\xa9";
-    for (int i = 0; i < 20000; ++i) {
+#ifdef VELLUM_SANITIZED
+    constexpr int kMutations = 4000;  // sanitizers slow each input about tenfold
+#else
+    constexpr int kMutations = 20000;
+#endif
+    for (int i = 0; i < kMutations; ++i) {
         QByteArray s = seeds[int(random() % seeds.size())];
         int edits = 1 + int(random() % 8);
         for (int k = 0; k < edits; ++k) {

@@ -289,6 +289,23 @@ TEST_F(OutputDeviceTest, AbandonedDocumentsKeepTheirPages)
     EXPECT_TRUE(loaded.PageAt(1));
 }
 
+// Pages discarded in the middle of a page leave that page's canvas open; the next document
+// must close it before its recording goes (the sanitizer build sees the difference).
+TEST_F(OutputDeviceTest, ADocumentAfterPagesDiscardedMidPage)
+{
+    TVmPrinter device;
+    device.OpenDocument();
+    device.NewPage();
+    vmtest::DrawMarkedPage(device, 1);
+    device.DiscardPages();
+    device.OpenDocument();
+    device.NewPage();
+    vmtest::DrawMarkedPage(device, 1);
+    device.CloseDocument();
+    EXPECT_EQ(device.PageTotal(), 1);
+    EXPECT_TRUE(device.PageAt(1));
+}
+
 TEST_F(OutputDeviceTest, PreviewAndOwnerNotifications)
 {
     TVmPrinter device;
