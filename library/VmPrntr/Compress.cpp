@@ -64,6 +64,24 @@ void TVmCompress::EmitBits(uint64_t bits, int count)
     }
 }
 
+namespace {
+
+// One step of semi-splaying: node `a` (a child of `b`, itself a child of `g`) takes the place of
+// `b`'s sibling, which moves down under `b`. Returns `g`, where the walk goes on.
+inline int SemiSplayStep(uint16_t (&child)[256][2], uint8_t (&parent)[513], int a, int b, int g)
+{
+    constexpr int left = 0, right = 1;
+    const int bSide = child[g][left] == b ? left : right;
+    const int u = child[g][1 - bSide];
+    child[g][1 - bSide] = uint16_t(a);
+    child[b][child[b][left] == a ? left : right] = uint16_t(u);
+    parent[a] = uint8_t(g);
+    parent[u] = uint8_t(b);
+    return g;
+}
+
+}  // namespace
+
 void TVmCompress::EncodeByte(uint8_t value)
 {
     // The code is the path from the root to the leaf, and splaying walks that same path up from
@@ -94,13 +112,7 @@ void TVmCompress::EncodeByte(uint8_t value)
             break;
         const int g = m_parent[b];
         record(g, b);
-        const int bSide = m_child[g][kLeft] == b ? kLeft : kRight;
-        const int u = m_child[g][1 - bSide];
-        m_child[g][1 - bSide] = uint16_t(a);
-        m_child[b][m_child[b][kLeft] == a ? kLeft : kRight] = uint16_t(u);
-        m_parent[a] = uint8_t(g);
-        m_parent[u] = uint8_t(b);
-        a = g;
+        a = SemiSplayStep(m_child, m_parent, a, b, g);
         if (a == 0)
             break;
     }
@@ -146,14 +158,7 @@ void TVmCompress::SplayLeaf(int value)
         int b = m_parent[a];
         if (b == 0)
             break;
-        int g = m_parent[b];
-        const int bSide = m_child[g][kLeft] == b ? kLeft : kRight;
-        const int u = m_child[g][1 - bSide];
-        m_child[g][1 - bSide] = uint16_t(a);
-        m_child[b][m_child[b][kLeft] == a ? kLeft : kRight] = uint16_t(u);
-        m_parent[a] = uint8_t(g);
-        m_parent[u] = uint8_t(b);
-        a = g;
+        a = SemiSplayStep(m_child, m_parent, a, b, m_parent[b]);
         if (a == 0)
             break;
     }
