@@ -47,6 +47,13 @@ int TCustomVellum::SpaceLeft() const
 
 namespace {
 
+// Top of a band aligned to the bottom of the page, above the room kept for the page footer.
+int BottomAlignedTop(long double paperLength, const TVmPage* page, const TVmCustomBand* band,
+                     long double footer)
+{
+    return Round(paperLength - page->BottomMargin() - band->Size()->Height() - footer);
+}
+
 // Bands that a page change prints at fixed places; the rest follow the cursor.
 bool FlowsWithContent(const TVmCustomBand* band)
 {
@@ -77,16 +84,8 @@ void TCustomVellum::EmitBand(TVmCustomBand* band)
     if (band->AlignToBottom() && OutputDevice) {
         if (band->BandType() == rbSummary && !Options().testFlag(LastPageFooter))
             PageFooterHeight = 0;
-        auto target = [&] {
-            return Round(LayoutPaperLength() - Page()->BottomMargin() - band->Size()->Height() -
-                         PageFooterHeight);
-        };
-        // Below content that leaves no room for it at the bottom: on the next column or page,
-        // at its bottom.
-        if (PageCounter > 0 && target() < CursorY && !InColumnChange() &&
-            Round(band->HeightWithLinks()) <= Page()->UsableHeight())
-            AdvanceColumn();
-        CursorY = std::max(CursorY, target());
+        CursorY = std::max(CursorY, BottomAlignedTop(LayoutPaperLength(), Page(), band,
+                                                     PageFooterHeight));
     }
     try {
         band->RenderBand();
@@ -355,6 +354,8 @@ void TVmCustomBand::PlaceOnPage()
 {
     TCustomVellum* report = OwnerReport();
     const TVmBandType type = BandType();
+    const int pageBefore = report->PageCounter;
+    const int columnBefore = report->ColumnIndex;
     // A band printed while a page or column starts is at its top already: a forced break
     // there would start the next page or column again, without end.
     const bool mayBreak = Breakable(type) && report->PageCounter > 0 && !report->InColumnChange();
@@ -364,6 +365,12 @@ void TVmCustomBand::PlaceOnPage()
         report->ForceColumnBreak();
     else
         EnsureRoom();
+    // A bottom-aligned band that had to move on goes to the bottom of its new column or page.
+    if (AlignToBottom() && report->OutputDevice &&
+        (report->PageCounter != pageBefore || report->ColumnIndex != columnBefore))
+        report->CursorY = std::max(report->CursorY,
+                                   BottomAlignedTop(report->LayoutPaperLength(), report->Page(),
+                                                    this, report->PageFooterHeight));
     // Any band printed ends the grace of the forced page break after the title.
     if (type != rbTitle && type != rbColumnHeader && type != rbPageHeader &&
         type != rbPageFooter && type != rbOverlay)

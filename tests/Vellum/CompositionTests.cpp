@@ -291,13 +291,19 @@ TEST_F(Composition, BottomAlignedSummaryThatDoesNotFit)
 {
     report->SetOptions(FirstPageHeader);  // no footer on the last page
     Band("D", rbDetail, 100);
-    Band("Sum", rbSummary, 300)->SetAlignToBottom(true);
+    TVmBand* sum = Band("Sum", rbSummary, 300);
+    sum->SetAlignToBottom(true);
     Band("PF", rbPageFooter, 100);
     report->SetDataSet(Numbers("Data", 26));  // to 2700 of 2770 on page 1
     Run();
     EXPECT_EQ(log.entries[26], "1.1 PF@2770");
     EXPECT_EQ(log.entries.back(), "2.1 Sum@2570");
     EXPECT_EQ(device->PageTotal(), 2);
+
+    // Refused by its event, it starts no page.
+    sum->BeforePrint = [](TVmCustomBand*, bool& print) { print = false; };
+    Run();
+    EXPECT_EQ(device->PageTotal(), 1);
 }
 
 // The first report of an appended document starts as a run of its own does: one column
