@@ -956,9 +956,6 @@ public:
     // Page composition.
     void EmitBand(TVmCustomBand* band);
     int SpaceLeft() const;
-    // The room a band would find at the top of the next page, below its page and column
-    // headers as designed.
-    int FreshPageRoom() const;
     void AdvanceColumn();
     // A page break like an automatic one: the next page starts with its page header, column
     // header and reprinted group headers, in column 1. Ignored outside a run and while a page
@@ -1062,9 +1059,9 @@ private:
     // The printing paper's length as laid out: the sheet's length in portrait, its width in
     // landscape.
     long double LayoutPaperLength() const;
-    // A band that is taller than the room of any fresh column: what it draws is clipped to the
-    // room it has, so that it never covers the page footer or leaves the printable area.
-    void ClipOversizeBand(TVmCustomBand* band, bool on);
+    // The room a band would find at the top of the next page, below its page and column
+    // headers as designed.
+    int FreshPageRoom() const;
     TVmEvElement* m_pageNumber = nullptr;
     TVmEvElement* m_columnNumber = nullptr;
     QStringList m_description;
