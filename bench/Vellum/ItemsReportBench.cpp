@@ -374,9 +374,9 @@ RunResult RunToPages(ItemsReport& r, bool compressed)
         options |= Compression;
     r.report->SetOptions(options);
     TVmPrinter device;
-    r.report->OutputDevice = &device;
+    r.report->SetOutputDevice(&device);
     r.report->GeneratePages(false);
-    r.report->OutputDevice = nullptr;
+    r.report->SetOutputDevice(nullptr);
     RunResult result;
     result.pages = device.PageTotal();
     result.storeBytes = device.Pages().Stream() ? device.Pages().Stream()->Size() : 0;

@@ -76,14 +76,14 @@ void GroupedReport(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state) {
         TVmPrinter device;
-        report->OutputDevice = &device;
+        report->SetOutputDevice(&device);
         ResetPeak();
         const auto start = std::chrono::steady_clock::now();
         report->GeneratePages(false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         peakKB = std::max(peakKB, ProcStatusKB("VmHWM:"));
         pages = device.PageTotal();
-        report->OutputDevice = nullptr;
+        report->SetOutputDevice(nullptr);
     }
     state.counters["pages"] = pages;
     state.counters["records_per_s"] = records * double(state.iterations()) / seconds;

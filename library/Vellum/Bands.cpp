@@ -1,4 +1,4 @@
-#include "Vellum.h"
+#include "PageComposer_p.h"
 
 #include "Vm3Const.h"
 
@@ -556,4 +556,74 @@ void TVmGroup::Notification(vp::Component* component, vp::Operation operation)
         if (OwnerReport() && !OwnerReport()->IsDestroying() && !IsDestroying())
             Rearrange();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page composition, done by the report's run (BandPlacement.cpp)
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+TVmPageComposer* ComposerOf(const TVmCustomBand* band)
+{
+    TCustomVellum* report = band->OwnerReport();
+    return report ? report->Composer() : nullptr;
+}
+
+}  // namespace
+
+long double TVmCustomBand::RunWidth() const
+{
+    if (TVmPageComposer* composer = ComposerOf(this))
+        return composer->BandWidth(this);
+    TCustomVellum* report = OwnerReport();
+    if (!report)
+        return 0;
+    const TVmPage* page = report->Page();
+    return TCustomVellum::IsFullWidthBand(const_cast<TVmCustomBand*>(this))
+               ? page->PrintableWidth()
+               : (long double)page->ColumnWidth();
+}
+
+void TVmCustomBand::RenderBand()
+{
+    if (TVmPageComposer* composer = ComposerOf(this))
+        composer->EmitBand(this);
+}
+
+void TVmCustomBand::EnsureRoom()
+{
+    if (TVmPageComposer* composer = ComposerOf(this))
+        composer->EnsureRoom(this);
+}
+
+long double TVmCustomBand::HeightWithLinks() const
+{
+    // Bounds the walk along the links of a damaged design.
+    constexpr int kMaxChain = 1000;
+    long double height = 0;
+    int steps = 0;
+    for (const TVmCustomBand* b = this; b && steps < kMaxChain; b = b->LinkBand(), ++steps)
+        height += b->Size()->NativeValue(TVmBandSize::IndexHeight);
+    return height;
+}
+
+bool TVmCustomBand::CanGrowBy(long double x) const
+{
+    TVmPageComposer* composer = ComposerOf(this);
+    return composer && composer->CanGrowBy(this, x);
+}
+
+void TVmCustomBand::GrowBy(long double x, long double& total, bool& grown)
+{
+    if (!CanGrowBy(x))
+        return;
+    if (!grown && x < Expansion) {
+        total = Expansion;
+        grown = true;
+        return;
+    }
+    Expansion += x;
+    total = Expansion;
+    grown = true;
 }

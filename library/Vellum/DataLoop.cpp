@@ -151,7 +151,7 @@ void TVmCustomController::BeginRun()
     for (TVmGroup* g : m_groupChain) {
         TVmEvaluator* e = g->GroupEvaluator();
         if (m_ownerReport) {
-            e->DatasetList = m_ownerReport->RunDataSets.get();
+            e->DatasetList = m_ownerReport->RunDataSets();
             e->LocalEnvironment = m_ownerReport->Functions();
         }
         e->Compile(g->Expression());
@@ -210,7 +210,7 @@ void TVmCustomController::PrintGroupHeaders()
             continue;
         Emit(g);
         g->HeaderOpen = true;
-        g->HeaderPage = m_ownerReport ? m_ownerReport->PageCounter : 0;
+        g->HeaderPage = m_ownerReport ? m_ownerReport->PageCounter() : 0;
     }
 }
 
@@ -236,7 +236,7 @@ void TVmCustomController::ReprintGroupHeaders()
         return;
     for (TVmCustomController* c : std::vector<TVmCustomController*>(m_beforeList))
         c->ReprintGroupHeaders();
-    const int page = m_ownerReport ? m_ownerReport->PageCounter : 0;
+    const int page = m_ownerReport ? m_ownerReport->PageCounter() : 0;
     bool flagged = false;
     for (size_t i = 0; i < m_groupChain.size(); ++i) {
         TVmGroup* g = m_groupChain[i];
@@ -317,9 +317,9 @@ void TVmCustomController::RefreshQueryParams(vp::DataSet* dataSet, TVmEvEnvironm
 void TVmController::ListDataSets()
 {
     TCustomVellum* report = OwnerReport();
-    if (report && report->RunDataSets && IsOpenDataSet(m_dataSet) &&
-        !report->RunDataSets->contains(m_dataSet))
-        report->RunDataSets->append(m_dataSet);
+    TVmDataSetList* list = report ? report->RunDataSets() : nullptr;
+    if (list && IsOpenDataSet(m_dataSet) && !list->contains(m_dataSet))
+        list->append(m_dataSet);
 }
 
 void TVmController::BeginRun()
@@ -385,26 +385,27 @@ void TVmController::RunLoop()
         return;
 
     ProcessMessages();
-    if (report->CancelRequested)
+    if (report->CancelRequested())
         return;
 
+    TVmPrinter* device = report->RunDevice();
     const bool hostIsReport = Host() == report;
     if (m_headerBand) {
         Emit(m_headerBand);
         if (hostIsReport)
-            report->SkipNextPageBreak = true;
+            report->SetSkipNextPageBreak(true);
     }
-    if (report->PageCounter <= 1 && hostIsReport)
+    if (report->PageCounter() <= 1 && hostIsReport)
         if (TVmCustomBand* columnHeader = report->Bands()->BandByIndex(3);
             columnHeader && columnHeader->Enabled()) {
             report->EmitBand(columnHeader);
-            report->SkipNextPageBreak = true;
+            report->SetSkipNextPageBreak(true);
         }
 
     DetectGroupBreaks();
     while (moreData) {
         ProcessMessagesBetweenRecords();
-        if (report->OutputDevice && report->OutputDevice->Cancelled())
+        if (device && device->Cancelled())
             return;
         ++DetailCounter;
         PrintGroupHeaders();
@@ -427,15 +428,15 @@ void TVmController::RunLoop()
                 m_dataSet->Next();
         }
         if (vellum && useDataSet && vellum->DataSet() == m_dataSet && divisor != 0 &&
-            report->OutputDevice)
-            report->OutputDevice->SetProgress(int(qint64(DetailCounter) * 100 / divisor));
+            device)
+            device->SetProgress(int(qint64(DetailCounter) * 100 / divisor));
     }
 
     for (TVmGroup* g : GroupChain())
         g->BreakFlag = !g->BreakFlag;
     PrintGroupFooters();
     if (m_footerBand) {
-        if (report->PageCounter == 0)
+        if (report->PageCounter() == 0)
             report->StartNewPage();
         Emit(m_footerBand);
     }

@@ -82,7 +82,7 @@ void TVmPrintable::AlignInBand()
 void TVmPrintable::BeginPrinting()
 {
     m_printActive = true;
-    m_outputDevice = m_ownerReport ? m_ownerReport->OutputDevice : nullptr;
+    m_outputDevice = m_ownerReport ? m_ownerReport->RunDevice() : nullptr;
 }
 
 void TVmPrintable::EndPrinting()
@@ -90,22 +90,11 @@ void TVmPrintable::EndPrinting()
     m_printActive = false;
 }
 
-void TVmPrintable::PrintAt(int x, int y)
+void TVmPrintable::PrintAt(const TVmPrintContext& context, int x, int y)
 {
-    TCustomVellum* report = m_ownerReport;
-    if (!report || !report->DrawPass || !m_frame->HasLines())
-        return;
-    TVmPrinter* device = report->OutputDevice;
-    if (!device || !device->Canvas())
-        return;
-    const long double left = m_size->Left() + x;
-    const long double top = m_size->Top() + y;
-    const int l = device->ToDeviceX(left);
-    const int t = device->ToDeviceY(top);
-    const int r = device->ToDeviceX(left + m_size->Width());
-    const int b = device->ToDeviceY(top + m_size->Height());
-    m_frame->DrawFrame(*device->Canvas(), QRect(l, t, r - l, b - t), device->ScaleX(),
-                       device->ScaleY());
+    if (m_frame->HasLines())
+        context.DrawFrame(*m_frame, m_size->NativeLeft() + x, m_size->NativeTop() + y,
+                          m_size->NativeWidth(), m_size->NativeHeight());
 }
 
 void TVmPrintable::ReportNotify(QObject* sender, int code)

@@ -1,4 +1,4 @@
-#include "Vellum.h"
+#include "PageComposer_p.h"
 
 #include "DataCancel.h"
 #include "DataSet.h"
@@ -59,18 +59,26 @@ void TVellum::RunControllers()
     Controller()->RunLoop();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Devices and entry points
+// ---------------------------------------------------------------------------------------------
+
 void TCustomVellum::CancelRun()
 {
-    if (!Busy)
+    if (!Busy())
         return;
-    CancelRequested = true;
-    if (OutputDevice)
-        OutputDevice->RequestCancel();
+    m_cancelRequested = true;
+    if (TVmPrinter* device = m_runDevice.load())
+        device->RequestCancel();
 }
 
 void TCustomVellum::ApplyPrinterSettings()
 {
-    TVmPrinter* device = OutputDevice;
+    ApplyPrinterSettings(m_outputDevice);
+}
+
+void TCustomVellum::ApplyPrinterSettings(TVmPrinter* device) const
+{
     if (!device)
         return;
     device->SetPrinterNumber(m_printerSettings->PrinterNumber());
@@ -79,8 +87,8 @@ void TCustomVellum::ApplyPrinterSettings()
         // The page holds custom paper as laid out, the device as the sheet comes from the
         // printer, before landscape turns it.
         const bool landscape = Page()->Orientation() == poLandscape;
-        const int width = int(vp::RoundHalfEven(Page()->Width()));
-        const int length = int(vp::RoundHalfEven(Page()->Length()));
+        const int width = int(vp::RoundHalfEven(Page()->NativeValue(TVmPage::IndexWidth)));
+        const int length = int(vp::RoundHalfEven(Page()->NativeValue(TVmPage::IndexLength)));
         device->SetSheetWidth(landscape ? length : width);
         device->SetSheetLength(landscape ? width : length);
     }
@@ -93,236 +101,404 @@ void TCustomVellum::ApplyPrinterSettings()
     device->SetLastPage(m_printerSettings->LastPage());
 }
 
+std::unique_ptr<TVmPrinter> TCustomVellum::MakeDevice() const
+{
+    auto device = std::make_unique<TVmPrinter>();
+    device->SetProgressClient(m_outputDevice ? m_outputDevice->ProgressClient() : nullptr);
+    auto* self = const_cast<TCustomVellum*>(this);
+    device->OnPreviewClosed = [self](TVmPrinter*) {
+        if (self->AfterPreview)
+            self->AfterPreview(self);
+    };
+    device->OnPrintComplete = [self](TVmPrinter*) {
+        if (self->AfterPrint)
+            self->AfterPrint(self);
+    };
+    return device;
+}
+
 bool TCustomVellum::NewOutputDevice()
 {
-    if (Busy)
+    if (Busy())
         return false;
-    QObject* progress = OutputDevice ? OutputDevice->ProgressClient() : nullptr;
-    auto device = std::make_unique<TVmPrinter>();
-    device->SetProgressClient(progress);
-    device->OnPreviewClosed = [this](TVmPrinter*) {
-        if (AfterPreview)
-            AfterPreview(this);
-    };
-    device->OnPrintComplete = [this](TVmPrinter*) {
-        if (AfterPrint)
-            AfterPrint(this);
-    };
-    OutputDevice = device.get();
-    m_ownedDevice = std::move(device);
+    m_ownedDevice = MakeDevice();
+    m_outputDevice = m_ownedDevice.get();
     return true;
 }
 
 void TCustomVellum::PrintDirect()
 {
-    TVmPrinter* remembered = OutputDevice;
-    std::unique_ptr<TVmPrinter> previousOwned;
-    if (Busy)
+    if (Busy())
         return;
     // The device made for this print goes with it; the one the report had stays.
-    previousOwned = std::move(m_ownedDevice);
-    if (!NewOutputDevice()) {
-        m_ownedDevice = std::move(previousOwned);
+    std::unique_ptr<TVmPrinter> device = MakeDevice();
+    if (!device->PrinterAvailable())
         return;
-    }
-    auto restore = [&] {
-        m_ownedDevice = std::move(previousOwned);
-        OutputDevice = remembered;
-    };
-    if (!OutputDevice->PrinterAvailable()) {
-        restore();
-        return;
-    }
-    try {
-        OutputDevice->SetOutputTarget(votPrinter);
-        GeneratePages(false);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    device->SetOutputTarget(votPrinter);
+    TVmRunOptions options;
+    options.Device = device.get();
+    GeneratePages(options);
 }
+
+void TCustomVellum::ExportReport(TVmExportFilter* filter)
+{
+    if (!filter || Busy())
+        return;
+    // The export runs on a device of its own; the report's, with its pages, stays. The filter
+    // learns that one (with the pages the user sees), not the throw-away one.
+    std::unique_ptr<TVmPrinter> device = MakeDevice();
+    struct Attach {
+        TVmExportFilter* filter;
+        Attach(TVmExportFilter* f, TCustomVellum* report, TVmPrinter* source) : filter(f)
+        {
+            filter->SetOwnerReport(report);
+            filter->SetSourceDevice(source);
+        }
+        ~Attach()
+        {
+            filter->SetSourceDevice(nullptr);
+            filter->SetOwnerReport(nullptr);
+        }
+    } attach(filter, this, m_outputDevice);
+    TVmRunOptions options;
+    options.Device = device.get();
+    options.ExportTarget = filter;
+    // Only the texts go to the filter: nothing is drawn and no pages are kept.
+    options.Draw = false;
+    GeneratePages(options);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run state, answered by the run in progress or kept from the last one
+// ---------------------------------------------------------------------------------------------
+
+int TCustomVellum::CursorX() const
+{
+    return m_composer ? m_composer->State().CursorX : m_lastRun.CursorX;
+}
+
+int TCustomVellum::CursorY() const
+{
+    return m_composer ? m_composer->State().CursorY : m_lastRun.CursorY;
+}
+
+void TCustomVellum::SetCursorY(int y)
+{
+    (m_composer ? m_composer->State() : m_lastRun).CursorY = y;
+}
+
+int TCustomVellum::ColumnIndex() const
+{
+    return m_composer ? m_composer->State().ColumnIndex : m_lastRun.ColumnIndex;
+}
+
+int TCustomVellum::ColumnTopY() const
+{
+    return m_composer ? m_composer->State().ColumnTopY : m_lastRun.ColumnTopY;
+}
+
+int TCustomVellum::PageCounter() const
+{
+    return m_composer ? m_composer->State().PageCounter : m_lastRun.PageCounter;
+}
+
+void TCustomVellum::SetPageCounter(int pages)
+{
+    (m_composer ? m_composer->State() : m_lastRun).PageCounter = pages;
+}
+
+long double TCustomVellum::PageFooterHeight() const
+{
+    return m_composer ? m_composer->State().PageFooterHeight : m_lastRun.PageFooterHeight;
+}
+
+bool TCustomVellum::OnLastPage() const
+{
+    return m_composer ? m_composer->State().OnLastPage : m_lastRun.OnLastPage;
+}
+
+bool TCustomVellum::SkipNextPageBreak() const
+{
+    return m_composer && m_composer->State().SkipNextPageBreak;
+}
+
+void TCustomVellum::SetSkipNextPageBreak(bool on)
+{
+    if (m_composer)
+        m_composer->State().SkipNextPageBreak = on;
+}
+
+bool TCustomVellum::DrawPass() const
+{
+    return !m_composer || m_composer->Draw();
+}
+
+TVmExportFilter* TCustomVellum::ExportTarget() const
+{
+    return m_composer ? m_composer->ExportTarget() : nullptr;
+}
+
+TVmDataSetList* TCustomVellum::RunDataSets() const
+{
+    return m_composer ? &m_composer->DataSets() : nullptr;
+}
+
+TVmPrinter* TCustomVellum::RunDevice() const
+{
+    return m_composer ? m_composer->Device() : m_outputDevice;
+}
+
+bool TCustomVellum::InColumnChange() const
+{
+    return m_composer && m_composer->InColumnChange();
+}
+
+void TCustomVellum::EmitBand(TVmCustomBand* band)
+{
+    if (m_composer)
+        m_composer->EmitBand(band);
+}
+
+int TCustomVellum::SpaceLeft() const
+{
+    return m_composer ? m_composer->SpaceLeft() : 0;
+}
+
+void TCustomVellum::AdvanceColumn()
+{
+    if (m_composer)
+        m_composer->AdvanceColumn();
+}
+
+void TCustomVellum::StartNewPage()
+{
+    if (m_composer)
+        m_composer->StartNewPage();
+}
+
+void TCustomVellum::EndCurrentPage()
+{
+    if (m_composer)
+        m_composer->EndCurrentPage();
+}
+
+void TCustomVellum::ForcePageBreak()
+{
+    if (m_composer)
+        m_composer->ForcePageBreak();
+}
+
+void TCustomVellum::ForceColumnBreak()
+{
+    if (m_composer)
+        m_composer->ForceColumnBreak();
+}
+
+std::vector<TVmPrintable*> TCustomVellum::ReportPrintables() const
+{
+    std::vector<TVmPrintable*> list;
+    for (vp::Control* child : ControlList())
+        if (auto* printable = qobject_cast<TVmPrintable*>(child))
+            list.push_back(printable);
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One run
+// ---------------------------------------------------------------------------------------------
+
+// What one run has begun, ended in reverse whatever happens: printables, controllers and
+// expression environments first, then, for a run that failed, the export and the document.
+// The run's state goes back to the report as where the run ended.
+class TCustomVellum::RunScope {
+public:
+    RunScope(TCustomVellum& report, TVmPrinter* device, const TVmRunOptions& options)
+        : m_report(report), m_options(options), m_composer(report, device, options)
+    {
+        report.m_composer = &m_composer;
+        report.m_runDevice = device;
+        report.m_cancelRequested = false;
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+    ~RunScope()
+    {
+        Release();
+        TVmPrinter* device = m_composer.Device();
+        TVmExportFilter* target = m_composer.ExportTarget();
+        if (exportBegun && failed && target && target->ExportActive())
+            Step([target] { target->EndExport(); });
+        // A failed run drops its document, also the composite's it was appending to. A run
+        // that ends normally has closed its document already.
+        if (failed && (documentOpen || m_options.Appending) && device)
+            Step([device] { device->AbandonDocument(); });
+        m_report.m_lastRun = m_composer.State();
+        m_report.m_composer = nullptr;
+        m_report.m_runDevice = nullptr;
+        m_report.m_busy = false;
+    }
+
+    TVmPageComposer& Composer() { return m_composer; }
+    const TVmRunOptions& Options() const { return m_options; }
+
+    // Ends what the run began but its document, in the order it was begun; once.
+    void Release()
+    {
+        for (TVmPrintable* p : printing)
+            Step([p] { p->EndPrinting(); });
+        if (controllersBegun && m_report.MainController())
+            Step([this] { m_report.MainController()->EndRun(); });
+        if (functionsOpen)
+            Step([this] { m_report.Functions()->Close(); });
+        if (sharedOpen)
+            Step([] { SharedEnvironment().Close(); });
+        controllersBegun = functionsOpen = sharedOpen = false;
+        printing.clear();
+    }
+
+    bool documentOpen = false;
+    bool exportBegun = false;
+    bool sharedOpen = false;
+    bool functionsOpen = false;
+    bool controllersBegun = false;
+    std::vector<TVmPrintable*> printing;
+    bool failed = true;
+
+private:
+    static void Step(const std::function<void()>& f)
+    {
+        // Each step may raise too; the rest is undone all the same.
+        try {
+            f();
+        } catch (...) {
+        }
+    }
+
+    TCustomVellum& m_report;
+    TVmRunOptions m_options;
+    TVmPageComposer m_composer;
+};
 
 void TCustomVellum::GeneratePages(bool appending)
 {
-    if (Busy.exchange(true))
+    TVmRunOptions options;
+    options.Appending = appending;
+    if (appending) {
+        options.CursorY = m_lastRun.CursorY;
+        options.PageCounter = m_lastRun.PageCounter;
+        // Callers that mark the last report of a document with the tag, as composites did.
+        options.EndsDocument = Tag() == 999;
+    }
+    GeneratePages(options);
+}
+
+void TCustomVellum::GeneratePages(const TVmRunOptions& options)
+{
+    if (m_busy.exchange(true))
         return;
-    const bool wasVisible = Visible();
-
-    // What the run began, undone in reverse whatever happens.
-    struct Undo {
-        TCustomVellum* r;
-        bool appending;
-        bool unitsChanged = false;
-        TVmUnit units = TVmUnit::Native;
-        bool documentOpen = false;
-        bool exportBegun = false;
-        bool sharedOpen = false;
-        bool functionsOpen = false;
-        bool controllersBegun = false;
-        std::vector<TVmPrintable*> printing;
-        bool wasVisible = true;
-        bool failed = true;
-
-        Undo(TCustomVellum* report, bool append) : r(report), appending(append) {}
-        Undo(const Undo&) = delete;
-        Undo& operator=(const Undo&) = delete;
-        static void Step(const std::function<void()>& f)
-        {
-            // Each step may raise too; the rest is undone all the same.
-            try {
-                f();
-            } catch (...) {
-            }
-        }
-        // Ends what the run began but its document, in the order it was begun; once.
-        void Release()
-        {
-            auto step = &Undo::Step;
-            if (unitsChanged)
-                step([this] { r->SetUnits(units); });
-            for (TVmPrintable* p : printing)
-                step([p] { p->EndPrinting(); });
-            if (controllersBegun && r->MainController())
-                step([this] { r->MainController()->EndRun(); });
-            if (functionsOpen)
-                step([this] { r->Functions()->Close(); });
-            if (sharedOpen)
-                step([] { SharedEnvironment().Close(); });
-            r->m_pageNumber = nullptr;
-            r->m_columnNumber = nullptr;
-            unitsChanged = controllersBegun = functionsOpen = sharedOpen = false;
-            printing.clear();
-        }
-        ~Undo()
-        {
-            auto step = &Undo::Step;
-            Release();
-            if (exportBegun && failed && r->ExportTarget && r->ExportTarget->ExportActive())
-                step([this] { r->ExportTarget->EndExport(); });
-            // A failed run drops its document, also the composite's it was appending to. A run
-            // that ends normally has closed its document already.
-            if (failed && (documentOpen || appending) && r->OutputDevice)
-                step([device = r->OutputDevice] { device->AbandonDocument(); });
-            r->RunDataSets.reset();
-            r->SetVisible(wasVisible);
-            r->Busy = false;
-        }
-    } undo(this, appending);
-    undo.wasVisible = wasVisible;
-
-    Page()->CheckMargins();
-    CancelRequested = false;
-    OnLastPage = false;
-    SkipNextPageBreak = false;
-    ColumnBreakArmed = false;
-    bool printReport = true;
-    RunDataSets = std::make_unique<TVmDataSetList>();
+    TVmPrinter* device = options.Device ? options.Device : m_outputDevice;
+    RunScope run(*this, device, options);
+    TVmPageComposer& composer = run.Composer();
 
     const vp::Component* top = this;
     while (top->Owner())
         top = top->Owner();
-    CollectDataSets(top, *RunDataSets, 0);
+    CollectDataSets(top, composer.DataSets(), 0);
 
+    bool printReport = true;
     if (BeforePrint && !IsDesigning())
         BeforePrint(this, printReport);
-    if (!printReport || !OutputDevice) {
-        undo.failed = false;
+    if (!printReport || !device) {
+        run.failed = false;
         return;
     }
 
-    undo.units = Units();
-    undo.unitsChanged = true;
-    SetUnits(TVmUnit::Native);
-    if (!appending) {
-        ApplyPrinterSettings();
-        OutputDevice->SetTitle(ReportTitle());
-        OutputDevice->SetCompression(Options().testFlag(Compression));
-        OutputDevice->OpenDocument();
-        undo.documentOpen = true;
-        CursorY = -1;
-        PageCounter = 0;
-        ColumnIndex = Page()->Columns();
-    } else {
-        Page()->SetPaperSize(OutputDevice->PaperSize());
-        Page()->SetOrientation(OutputDevice->Orientation() == QPageLayout::Landscape ? poLandscape
-                                                                                     : poPortrait);
-        // The first report of a document starts its first page as a run of its own does.
-        ColumnIndex = PageCounter == 0 ? Page()->Columns() : 1;
+    OpenOutput(run, device);
+    PrepareRun(run);
+    RunBody(run);
+    FinishRun(run, device);
+}
+
+void TCustomVellum::OpenOutput(RunScope& run, TVmPrinter* device)
+{
+    const TVmRunOptions& options = run.Options();
+    if (!options.Appending) {
+        ApplyPrinterSettings(device);
+        device->SetTitle(ReportTitle());
+        device->SetCompression(Options().testFlag(Compression));
+        device->OpenDocument();
+        run.documentOpen = true;
     }
-    if (ExportTarget && !ExportTarget->ExportActive()) {
-        ExportTarget->BeginExport(int(vp::RoundHalfEven(Page()->Width())),
-                                  int(vp::RoundHalfEven(Page()->Length())), Font()->Spec());
-        undo.exportBegun = true;
+    TVmPageComposer& composer = run.Composer();
+    composer.Begin();
+    if (TVmExportFilter* target = options.ExportTarget; target && !target->ExportActive()) {
+        target->BeginExport(int(vp::RoundHalfEven(composer.Page().Width)),
+                            int(vp::RoundHalfEven(composer.Page().Length)), Font()->Spec());
+        run.exportBegun = true;
     }
-    ComputePageFooterHeight();
-    const long double columnWidth = (long double)Page()->ColumnWidth();
-    for (TVmCustomBand* band : std::vector<TVmCustomBand*>(BandOrder())) {
+}
+
+void TCustomVellum::PrepareRun(RunScope& run)
+{
+    for (TVmCustomBand* band : std::vector<TVmCustomBand*>(BandOrder()))
         band->SetOwnerReport(this);
-        band->RunWidth = IsFullWidthBand(band) ? Page()->PrintableWidth() : columnWidth;
-    }
     for (TVmPrintable* printable : ReportPrintables())
         printable->SetOwnerReport(this);
-    CursorX = int(vp::RoundHalfEven(Page()->LeftMargin()));
-    if (appending)
-        ColumnTopY = CursorY;  // the column continues below the previous report's last band
-    m_pageContentBottom = appending ? CursorY : 0;
-    m_columnBodyTop = appending ? CursorY : -1;
     MainController()->CollectDependents();
 
     SharedEnvironment().Open();
-    undo.sharedOpen = true;
-    Functions()->SetDatasetList(RunDataSets.get());
+    run.sharedOpen = true;
+    Functions()->SetDatasetList(&run.Composer().DataSets());
     Functions()->Open();
-    undo.functionsOpen = true;
-    m_pageNumber = Functions()->ConstantOf(QStringLiteral("PAGENUMBER"));
-    m_columnNumber = Functions()->ConstantOf(QStringLiteral("COLUMNNUMBER"));
+    run.functionsOpen = true;
+    run.Composer().FollowNumbers(Functions()->ConstantOf(QStringLiteral("PAGENUMBER")),
+                                 Functions()->ConstantOf(QStringLiteral("COLUMNNUMBER")));
     if (TVmEvElement* title = Functions()->ConstantOf(QStringLiteral("REPORTTITLE")))
         TVmEvEnvironment::StoreString(title, ReportTitle());
+}
 
+void TCustomVellum::RunBody(RunScope& run)
+{
+    TVmPrinter* device = run.Composer().Device();
     // A stop request also ends a wait for the database server: the read then fails, and that
     // failure is the cancel, not an error of the run.
-    auto stopping = [this] { return CancelRequested || (OutputDevice && OutputDevice->Cancelled()); };
+    auto stopping = [this, device] { return m_cancelRequested || device->Cancelled(); };
     const vp::DataCancelScope dataCancel(stopping);
-    undo.controllersBegun = true;
+    run.controllersBegun = true;
     MainController()->BeginRun();
     for (TVmPrintable* printable : RunPrintables(this)) {
-        undo.printing.push_back(printable);
+        run.printing.push_back(printable);
         printable->BeginPrinting();
     }
-
     try {
         RunControllers();
     } catch (const vp::EDatabaseError&) {
         if (!stopping())
             throw;
-        CancelRequested = true;
+        m_cancelRequested = true;
     }
+}
 
-    if (!appending) {
-        CursorX = int(vp::RoundHalfEven(Page()->LeftMargin()));
-        OnLastPage = true;
-        if (!CancelRequested)
-            EndCurrentPage();
-        if (ExportTarget) {
-            ExportTarget->EndExport();
-            undo.exportBegun = false;
-        }
-    } else if (Tag() == 999) {
-        OnLastPage = true;
-        EndCurrentPage();
+void TCustomVellum::FinishRun(RunScope& run, TVmPrinter* device)
+{
+    const bool appending = run.Options().Appending;
+    run.Composer().Finish(m_cancelRequested);
+    if (TVmExportFilter* target = run.Options().ExportTarget; target && !appending) {
+        target->EndExport();
+        run.exportBegun = false;
     }
-    undo.Release();
+    run.Release();
     // Closing may fail on a printer; that error is the caller's like any other.
-    if (CancelRequested) {
-        if (undo.documentOpen || appending)
-            OutputDevice->AbandonDocument();
-    } else if (undo.documentOpen) {
-        if (DrawPass)
-            OutputDevice->CloseDocument();
+    if (m_cancelRequested) {
+        if (run.documentOpen || appending)
+            device->AbandonDocument();
+    } else if (run.documentOpen) {
+        if (run.Options().Draw)
+            device->CloseDocument();
         else
-            OutputDevice->AbandonDocument();
+            device->AbandonDocument();
     }
-    undo.documentOpen = false;
-    undo.failed = false;
+    run.documentOpen = false;
+    run.failed = false;
 }

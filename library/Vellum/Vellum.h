@@ -13,6 +13,7 @@
 #include "DataSet.h"
 #include "Font.h"
 #include "Persistent.h"
+#include "PrintContext.h"
 #include "VmExpr.h"
 #include "VmPrntr.h"
 
@@ -222,6 +223,11 @@ public:
     void SetTop(long double v);
     long double Width() const { return ReadScaled(IndexWidth, true); }
     void SetWidth(long double v);
+    // The stored values in tenths of a millimetre, whatever the units: what runs lay out with.
+    long double NativeLeft() const { return NativeValue(IndexLeft); }
+    long double NativeTop() const { return NativeValue(IndexTop); }
+    long double NativeWidth() const { return NativeValue(IndexWidth); }
+    long double NativeHeight() const { return NativeValue(IndexHeight); }
 
     void SyncControl() override;
     // The control was moved or resized on the design surface: takes each pixel value that
@@ -604,14 +610,15 @@ public:
     TVmBandBeforePrintEvent BeforePrint;
     TVmBandAfterPrintEvent AfterPrint;
 
-    // Run state of page composition.
+    // Run state of page composition: the growth of the band's stretching printables while it
+    // prints, and its device rectangle.
     long double Expansion = 0;
     QRect BandRect;
-    // Width the band is laid out with during a run, in page units from the page's current
-    // geometry (never from the design surface's pixels, which depend on the zoom).
-    long double RunWidth = 0;
+    // Width the band is laid out with, in page units from the page's geometry (never from the
+    // design surface's pixels, which depend on the zoom).
+    long double RunWidth() const;
 
-    // Page composition of this band on its report.
+    // Page composition of this band by its report's run; nothing outside a run.
     void RenderBand();
     void EnsureRoom();
     long double HeightWithLinks() const;
@@ -622,14 +629,6 @@ public:
     // Set while the report's arrangement moves and sizes the band.
     bool Arranging() const { return m_arranging; }
     void SetArranging(bool on) { m_arranging = on; }
-
-private:
-    // RenderBand's steps: the break or room decision, then the printables, continued on
-    // further columns while they have content left.
-    void PlaceOnPage();
-    void PrintContent();
-    // The band's device rectangle at the cursor, `extra` taller than its height.
-    QRect DeviceRect(long double extra) const;
 
 protected:
     void SetBandTypeValue(TVmBandType type);
@@ -861,6 +860,44 @@ private:
     TCustomVellum* m_report;
 };
 
+class TVmPageComposer;
+
+// Where a run stands on its pages, in tenths of a millimetre: the state the report's run-state
+// names answer from.
+struct TVmRunState {
+    int CursorX = 0;
+    // Top of the next band; -1 until the first page starts.
+    int CursorY = -1;
+    int ColumnIndex = 1;
+    // Where every column of the current page starts.
+    int ColumnTopY = 0;
+    // Pages started; the number of the current page.
+    int PageCounter = 0;
+    long double PageFooterHeight = 0;
+    bool OnLastPage = false;
+    // Set after the column header or the main header printed: a forced page break right
+    // after them would leave a page with nothing but headers.
+    bool SkipNextPageBreak = false;
+    bool ColumnBreakArmed = false;
+};
+
+// How one run goes. The defaults are a report's own run into its OutputDevice.
+struct TVmRunOptions {
+    // Continues the document a composite report opened, from `Cursor` and `PageCounter`,
+    // instead of opening one.
+    bool Appending = false;
+    // The last report of a composite: ends the document's last page.
+    bool EndsDocument = false;
+    int CursorY = -1;
+    int PageCounter = 0;
+    // The device to run on; null for the report's OutputDevice.
+    TVmPrinter* Device = nullptr;
+    // Receives every laid-out text, besides or instead of the drawing.
+    TVmExportFilter* ExportTarget = nullptr;
+    // False lays the pages out without drawing them (an export of texts only).
+    bool Draw = true;
+};
+
 // The paper a new report starts with.
 struct TVmDefaultPaper {
     TVmPaperSize PaperSize;
@@ -953,7 +990,7 @@ public:
 
     TVellumPrinterSettings* PrinterSettings() const { return m_printerSettings; }
 
-    // Page composition.
+    // Page composition during a run; outside one these do nothing (SpaceLeft answers 0).
     void EmitBand(TVmCustomBand* band);
     int SpaceLeft() const;
     void AdvanceColumn();
@@ -964,16 +1001,19 @@ public:
     void EndCurrentPage();
     void ForcePageBreak();
     void ForceColumnBreak();
-    void ComputePageFooterHeight();
     // Set while a column or page change prints its headers and footers: those print where
     // the cursor stands, so that a header with no room cannot start changes without end.
-    bool InColumnChange() const { return m_columnChange > 0; }
+    bool InColumnChange() const;
     // Printables placed directly on the report, in child order.
     std::vector<TVmPrintable*> ReportPrintables() const;
 
     // One run into OutputDevice. Appending continues the document a composite report opened,
-    // from the cursor and page counter the caller set.
+    // from the cursor and page counter set with SetCursorY and SetPageCounter; a report whose
+    // Tag is 999 ends that document's last page.
     void GeneratePages(bool appending);
+    // One run as `options` say; the report's own settings are not touched.
+    void GeneratePages(const TVmRunOptions& options);
+    // Sets up OutputDevice as the report's printer settings and page say.
     void ApplyPrinterSettings();
     // A fresh device for the next run, replacing the one the report made before; false while
     // a run is in progress.
@@ -981,10 +1021,41 @@ public:
     // Runs the report straight to the printer; nothing when no printer is installed.
     void PrintDirect();
     // Runs the report into `filter` instead of pages: the filter receives every laid-out text
-    // and writes its file. The report's device, its pages and DrawPass are left as they were,
-    // also when the run fails.
+    // and writes its file. The report's device and its pages stay as they were.
     void ExportReport(TVmExportFilter* filter);
     void CancelRun();
+
+    // The device runs draw on; a composite or a preview may set another.
+    TVmPrinter* OutputDevice() const { return m_outputDevice; }
+    void SetOutputDevice(TVmPrinter* device) { m_outputDevice = device; }
+
+    // Run state. During a run each answers the run in progress; after it, where that run
+    // ended. The cursor and page counter may be set before an appending run, which starts
+    // from them.
+    bool Busy() const { return m_busy; }
+    bool CancelRequested() const { return m_cancelRequested; }
+    void SetCancelRequested(bool on) { m_cancelRequested = on; }
+    int CursorX() const;
+    int CursorY() const;
+    void SetCursorY(int y);
+    int ColumnIndex() const;
+    int ColumnTopY() const;
+    int PageCounter() const;
+    void SetPageCounter(int pages);
+    long double PageFooterHeight() const;
+    bool OnLastPage() const;
+    bool SkipNextPageBreak() const;
+    void SetSkipNextPageBreak(bool on);
+    // Whether the run draws pages (false while only texts go to an export).
+    bool DrawPass() const;
+    TVmExportFilter* ExportTarget() const;
+    // Datasets gathered for a run; null outside one.
+    TVmDataSetList* RunDataSets() const;
+    // The device the run in progress draws on (the report's own, or the one an export or a
+    // direct print made for itself); OutputDevice outside a run.
+    TVmPrinter* RunDevice() const;
+    // The page composition of the run in progress; null outside one.
+    TVmPageComposer* Composer() const { return m_composer; }
 
     // Shows the circular-link message when designing; silent otherwise.
     void CircularLinkRefused() const;
@@ -998,24 +1069,6 @@ public:
     TVmOnNeedDataEvent OnNeedData;
     TNotifyEvent OnPreview;
 
-    // Run state, read and written by the engine and by printables.
-    std::atomic<bool> Busy{false};
-    std::atomic<bool> CancelRequested{false};
-    int CursorX = 0;
-    int CursorY = -1;
-    int ColumnIndex = 1;
-    int ColumnTopY = 0;
-    int PageCounter = 0;
-    long double PageFooterHeight = 0;
-    bool DrawPass = true;
-    TVmExportFilter* ExportTarget = nullptr;
-    bool OnLastPage = false;
-    bool SkipNextPageBreak = false;
-    bool ColumnBreakArmed = false;
-    // Datasets gathered for a run; exists only during one.
-    std::unique_ptr<TVmDataSetList> RunDataSets;
-    TVmPrinter* OutputDevice = nullptr;
-
 protected:
     // Replaces the main controller; the report owns it.
     void SetMainController(TVmCustomController* controller);
@@ -1027,9 +1080,15 @@ protected:
     TCustomVellum* PanelReport() const override { return const_cast<TCustomVellum*>(this); }
 
 private:
-    friend class TVmCustomBand;
-    // Ends the current page and starts the next; AdvanceColumn's part of a page change.
-    void BeginNextPage();
+    class RunScope;
+    // A device set up like NewOutputDevice's, for a run of its own.
+    std::unique_ptr<TVmPrinter> MakeDevice() const;
+    void ApplyPrinterSettings(TVmPrinter* device) const;
+    // GeneratePages' steps.
+    void OpenOutput(RunScope& run, TVmPrinter* device);
+    void PrepareRun(RunScope& run);
+    void RunBody(RunScope& run);
+    void FinishRun(RunScope& run, TVmPrinter* device);
 
     struct Registration;
     // Lookups of the reorder in progress, so that registering stays linear in the bands.
@@ -1044,26 +1103,14 @@ private:
     TVellumPrinterSettings* m_printerSettings;
     // The device NewOutputDevice made; OutputDevice may point elsewhere.
     std::unique_ptr<TVmPrinter> m_ownedDevice;
-    int m_columnChange = 0;
-    // Height of the page footers as the run started: where each page's footer goes, also after
-    // a bottom-aligned summary stopped reserving room for the last one.
-    long double m_footerReserve = 0;
-    // Lowest point any band reached on the current page, for a full-width band that follows
-    // several columns.
-    int m_pageContentBottom = 0;
-    // Set while a full-width band prints in a report with several columns: it has no next
-    // column to move to, only the next page.
-    bool m_spanningColumns = false;
-    // Where the current column's content starts, below the headers its start printed.
-    int m_columnBodyTop = 0;
-    // The printing paper's length as laid out: the sheet's length in portrait, its width in
-    // landscape.
-    long double LayoutPaperLength() const;
-    // The room a band would find at the top of the next page, below its page and column
-    // headers as designed.
-    int FreshPageRoom() const;
-    TVmEvElement* m_pageNumber = nullptr;
-    TVmEvElement* m_columnNumber = nullptr;
+    TVmPrinter* m_outputDevice = nullptr;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_cancelRequested{false};
+    // The run in progress, and where the last one ended (or where an appending run starts).
+    TVmPageComposer* m_composer = nullptr;
+    // The run's device, for a cancel from another thread.
+    std::atomic<TVmPrinter*> m_runDevice{nullptr};
+    TVmRunState m_lastRun;
     QStringList m_description;
     QString m_reportTitle;
     TVellumOptions m_options = TVellumOptions(FirstPageHeader | LastPageFooter);
@@ -1139,8 +1186,8 @@ public:
     virtual void AlignInBand();
     virtual void BeginPrinting();
     // Offsets in 0.1 mm: the band's top-left corner, or the paper's for a printable placed on
-    // the report.
-    virtual void PrintAt(int x, int y);
+    // the report. Draws and hands texts on only through `context`.
+    virtual void PrintAt(const TVmPrintContext& context, int x, int y);
     // Code 2: the band changed its size. Other codes are for descendants.
     virtual void ReportNotify(QObject* sender, int code);
     virtual void EndPrinting();

@@ -137,7 +137,7 @@ QString TVmDBText::FormattedValue() const
     return field->DisplayText();
 }
 
-void TVmDBText::PrintAt(int x, int y)
+void TVmDBText::PrintAt(const TVmPrintContext& context, int x, int y)
 {
     if (!IsPrintEnabled())
         return;
@@ -165,7 +165,7 @@ void TVmDBText::PrintAt(int x, int y)
         }
     }
     InvalidateLayout();
-    TVmCustomLabel::PrintAt(x, y);
+    TVmCustomLabel::PrintAt(context, x, y);
 }
 
 void TVmDBText::EndPrinting()
@@ -237,7 +237,7 @@ QString TVmSysData::SystemValue() const
     case vmsDateTime:
         return vp::FormatDateTime(QStringLiteral("c"), QDateTime::currentDateTime());
     case vmsPageNumber:
-        return QString::number(report ? report->PageCounter : 0);
+        return QString::number(report ? report->PageCounter() : 0);
     case vmsReportTitle:
         return report ? report->ReportTitle() : QString();
     case vmsDetailCount: {
@@ -253,10 +253,16 @@ QString TVmSysData::SystemValue() const
     return QString();
 }
 
-void TVmSysData::PrintAt(int x, int y)
+void TVmSysData::PrintAt(const TVmPrintContext& context, int x, int y)
 {
     SetCaption(m_text + SystemValue());
-    TVmCustomLabel::PrintAt(x, y);
+    TVmCustomLabel::PrintAt(context, x, y);
+}
+
+void TVmSysData::EndPrinting()
+{
+    TVmCustomLabel::EndPrinting();
+    ShowDesignCaption();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,7 +315,7 @@ void TVmExpr::BeginPrinting()
 {
     TVmCustomLabel::BeginPrinting();
     TCustomVellum* report = OwnerReport();
-    m_evaluator->DatasetList = report ? report->RunDataSets.get() : nullptr;
+    m_evaluator->DatasetList = report ? report->RunDataSets() : nullptr;
     m_evaluator->LocalEnvironment = report ? report->Functions() : nullptr;
     m_evaluator->Compile(m_expression);
 
@@ -325,7 +331,7 @@ void TVmExpr::BeginPrinting()
     m_evaluator->ClearTotals();
 }
 
-void TVmExpr::PrintAt(int x, int y)
+void TVmExpr::PrintAt(const TVmPrintContext& context, int x, int y)
 {
     if (!IsPrintEnabled())
         return;
@@ -348,7 +354,7 @@ void TVmExpr::PrintAt(int x, int y)
     }
     SetPrintText(text);
     InvalidateLayout();
-    TVmCustomLabel::PrintAt(x, y);
+    TVmCustomLabel::PrintAt(context, x, y);
     // A text continued on the next page computes its value again: the totals stay until the
     // last part has printed.
     if (m_resetAfterPrint && PrintComplete)

@@ -133,13 +133,13 @@ void TVmExprMemo::BeginPrinting()
 {
     m_merger = std::make_unique<TVmMerger>();
     m_merger->SourceLines = Lines();
-    if (TCustomVellum* report = OwnerReport(); report && report->RunDataSets)
-        m_merger->DataSetList = report->RunDataSets.get();
+    if (TCustomVellum* report = OwnerReport(); report && report->RunDataSets())
+        m_merger->DataSetList = report->RunDataSets();
     m_merger->ExtractParts();
     TVmCustomLabel::BeginPrinting();
 }
 
-void TVmExprMemo::PrintAt(int x, int y)
+void TVmExprMemo::PrintAt(const TVmPrintContext& context, int x, int y)
 {
     SetCaption(QString());
     if (m_merger) {
@@ -151,7 +151,7 @@ void TVmExprMemo::PrintAt(int x, int y)
             SetLines(lines);
         }
     }
-    TVmCustomLabel::PrintAt(x, y);
+    TVmCustomLabel::PrintAt(context, x, y);
     SetCaption(Name());
 }
 

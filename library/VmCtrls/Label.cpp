@@ -214,14 +214,14 @@ int TVmCustomLabel::LayoutZoom() const
 int TVmCustomLabel::BoxWidth() const
 {
     if (RunLayout())
-        return NativeToReference(Size()->NativeValue(TVmPrintableSize::IndexWidth));
+        return NativeToReference(m_runBox.width);
     return Width();
 }
 
 int TVmCustomLabel::BoxHeight() const
 {
     if (RunLayout())
-        return NativeToReference(Size()->NativeValue(TVmPrintableSize::IndexHeight));
+        return NativeToReference(m_runBox.height);
     return Height();
 }
 
@@ -231,15 +231,12 @@ void TVmCustomLabel::SetBoxLeftWidth(TAlignment alignment, int width)
     if (RunLayout()) {
         // In page units, exactly: a label printed for every record must not creep by the
         // rounding of each print.
-        const long double oldWidth = Size()->NativeValue(TVmPrintableSize::IndexWidth);
         const long double newWidth = ReferenceToNative(width);
-        long double left = Size()->NativeValue(TVmPrintableSize::IndexLeft);
         if (alignment == taRightJustify)
-            left += oldWidth - newWidth;
+            m_runBox.left += m_runBox.width - newWidth;
         else if (alignment == taCenter)
-            left += (oldWidth - newWidth) / 2;
-        Size()->SetNativeValue(TVmPrintableSize::IndexLeft, left);
-        Size()->SetNativeValue(TVmPrintableSize::IndexWidth, newWidth);
+            m_runBox.left += (m_runBox.width - newWidth) / 2;
+        m_runBox.width = newWidth;
     } else {
         int shift = 0;
         if (alignment == taRightJustify)
@@ -261,7 +258,7 @@ void TVmCustomLabel::SetBoxHeight(int height)
 {
     m_sizingSelf = true;
     if (RunLayout())
-        Size()->SetNativeValue(TVmPrintableSize::IndexHeight, ReferenceToNative(height));
+        m_runBox.height = ReferenceToNative(height);
     else {
         Size()->SwitchToPixels();
         Size()->SetHeight(height);
@@ -414,6 +411,7 @@ void TVmCustomLabel::AutoSizeToLines()
 
 void TVmCustomLabel::BeginPrinting()
 {
+    m_runBox = {Size()->NativeLeft(), Size()->NativeWidth(), Size()->NativeHeight()};
     TVmPrintable::BeginPrinting();
     SetCaption(Caption());
 }
@@ -431,141 +429,131 @@ long double TVmCustomLabel::LineHeight() const
     return ReferenceToNative(report->ReferenceTextHeight(Font()->Spec(), QStringLiteral("W")));
 }
 
-void TVmCustomLabel::PrintAt(int x, int y)
+void TVmCustomLabel::PrintAt(const TVmPrintContext& context, int x, int y)
 {
     if (!IsPrintEnabled())
         return;
-    TCustomVellum* report = OwnerReport();
-    TVmPrinter* device = report ? report->OutputDevice : nullptr;
-    if (!device || !device->Canvas())
-        return;
-    vp::Canvas& canvas = *device->Canvas();
-    canvas.SetFont(Font()->Spec());
-    PrintLinesAt(canvas, Size()->Left() + x, Size()->Top() + y, Size()->Width(), Size()->Height(),
-                 LineHeight(), m_autoStretch);
+    if (vp::Canvas* canvas = context.Canvas())
+        canvas->SetFont(Font()->Spec());
+    PrintLinesAt(context, m_runBox.left + x, Size()->NativeTop() + y, m_runBox.width,
+                 m_runBox.height, LineHeight(), m_autoStretch);
 }
 
-void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long double top,
-                                  long double width, long double height, long double lineHeight,
-                                  bool mayGrow)
+bool TVmCustomLabel::TakeOnPrintText(long double& height, long double& lineHeight)
 {
-    TCustomVellum* report = OwnerReport();
-    TVmPrinter* device = report->OutputDevice;
+    if (m_printText.isEmpty() || !OnPrint)
+        return false;
+    QString value = m_printText;
+    OnPrint(this, value);
+    // The handler may have changed the label's font.
+    height = m_runBox.height;
+    lineHeight = LineHeight();
+    if (value == m_printText)
+        return false;
+    m_printText = value;
+    LayOutText();
+    return true;
+}
+
+void TVmCustomLabel::FillBox(const TVmPrintContext& context, long double left, long double top,
+                             long double width, long double height) const
+{
+    vp::Canvas* canvas = context.Canvas();
+    if (!canvas || Transparent())
+        return;
+    canvas->SetPen(vp::Pen{Color(), 0, vp::PenStyle::Solid});
+    canvas->SetBrush(vp::Brush{Color(), vp::BrushStyle::Solid});
+    canvas->FillRect(context.DeviceRect(left, top, width, height));
+}
+
+qsizetype TVmCustomLabel::PrintLines(const TVmPrintContext& context, const TextBox& box,
+                                     bool mayGrow, long double& grown)
+{
+    const TAlignment alignment = EffectiveAlignment();
+    long double x = box.left;
+    if (alignment == taRightJustify)
+        x += box.width;
+    else if (alignment == taCenter)
+        x += box.width / 2;
+    if (vp::Canvas* canvas = context.Canvas()) {
+        unsigned align = vp::TA_TOP | (UseRightToLeftReading() ? vp::TA_RTLREADING : 0u);
+        align |= alignment == taRightJustify ? vp::TA_RIGHT
+                 : alignment == taCenter     ? vp::TA_CENTER
+                                             : vp::TA_LEFT;
+        // The background, when there is one, is the filled box: the text's own cells must not
+        // paint over what lies under a transparent label in the brush the last printable left.
+        canvas->SetTransparentBackground(true);
+        canvas->SetTextAlign(align);
+        canvas->SetFont(Font()->Spec());
+    }
+
+    bool hasGrown = false;
+    long double bottom = box.top + box.height + 1;
+    long double y = box.top;
+    // A line that does not fit below the box grows the band by a line when it may.
+    auto fits = [&]() {
+        if (y + box.lineHeight <= bottom)
+            return true;
+        if (!mayGrow || !context.CanGrowBy(box.lineHeight))
+            return false;
+        const long double before = grown;
+        context.GrowBy(box.lineHeight, grown, hasGrown);
+        bottom = box.top + box.height + 1 + grown;
+        if (grown > before)
+            FillBox(context, box.left, box.top + box.height + before, box.width, grown - before);
+        return true;
+    };
+    const qsizetype count = m_laidOutLines.size();
+    qsizetype printed = 0;
+    while (NextLine < count && fits()) {
+        context.Text(x, y, Font()->Spec(), Color(), alignment, m_laidOutLines.at(NextLine));
+        y += box.lineHeight;
+        ++NextLine;
+        ++printed;
+    }
+    return printed;
+}
+
+void TVmCustomLabel::PrintLinesAt(const TVmPrintContext& context, long double left,
+                                  long double top, long double width, long double height,
+                                  long double lineHeight, bool mayGrow)
+{
     // Auto-size may move the box (a right-justified or centred label keeps its right edge or
     // its centre): background, frame and text all follow it.
-    const long double leftBefore = Size()->Left();
-
+    const long double leftBefore = m_runBox.left;
     const QString savedText = m_printText;
-    bool replaced = false;
-    if (!m_printText.isEmpty() && OnPrint) {
-        QString value = m_printText;
-        OnPrint(this, value);
-        canvas.SetFont(Font()->Spec());
-        height = Size()->Height();
-        lineHeight = LineHeight();
-        if (value != m_printText) {
-            m_printText = value;
-            replaced = true;
-            LayOutText();
-        }
-    }
+    const bool replaced = TakeOnPrintText(height, lineHeight);
     LayOutText();
-    width = Size()->Width();
-    left += Size()->Left() - leftBefore;
+    width = m_runBox.width;
+    left += m_runBox.left - leftBefore;
 
-    const bool draw = report->DrawPass;
-    auto fill = [&](long double l, long double t, long double w, long double h) {
-        canvas.SetPen(vp::Pen{Color(), 0, vp::PenStyle::Solid});
-        canvas.SetBrush(vp::Brush{Color(), vp::BrushStyle::Solid});
-        const int dl = device->ToDeviceX(l);
-        const int dt = device->ToDeviceY(t);
-        canvas.FillRect(QRect(QPoint(dl, dt),
-                              QPoint(device->ToDeviceX(l + w) - 1, device->ToDeviceY(t + h) - 1)));
-    };
-    if (draw && !Transparent())
-        fill(left, top, width, height);
+    FillBox(context, left, top, width, height);
 
+    TextBox box{left, top, width, height, lineHeight};
     TVmFrame* frame = Frame();
     if (frame->HasLines() && frame->Width() > 0) {
         const long double inset = vp::RoundHalfEven(frame->Width() / 72.0L * 254.0L);
         if (frame->DrawTop())
-            top += inset;
+            box.top += inset;
         if (frame->DrawLeft())
-            left += inset;
+            box.left += inset;
     }
-
-    long double bottom = top + height + 1;
-    long double y = top;
-
-    long double x = left;
-
-    const TAlignment effective = EffectiveAlignment();
-    const bool rtlReading = UseRightToLeftReading();
-    unsigned align = vp::TA_TOP | (rtlReading ? vp::TA_RTLREADING : 0u);
-    switch (effective) {
-    case taLeftJustify:
-        align |= vp::TA_LEFT;
-        break;
-    case taRightJustify:
-        align |= vp::TA_RIGHT;
-        x += width;
-        break;
-    case taCenter:
-        align |= vp::TA_CENTER;
-        x += width / 2;
-        break;
-    }
-    // The background, when there is one, is the filled box: the text's own cells must not
-    // paint over what lies under a transparent label in the brush the last printable left.
-    canvas.SetTransparentBackground(true);
-    canvas.SetTextAlign(align);
-    canvas.SetFont(Font()->Spec());
 
     if (PrintComplete)
         NextLine = 0;
-    const qsizetype firstLine = NextLine;
-
-    auto* band = qobject_cast<TVmCustomBand*>(Parent());
     long double grown = 0;
-    bool hasGrown = false;
-    const qsizetype count = m_laidOutLines.size();
-    auto fits = [&]() {
-        if (y + lineHeight <= bottom)
-            return true;
-        if (!mayGrow || !band || !band->CanGrowBy(lineHeight))
-            return false;
-        const long double before = grown;
-        band->GrowBy(lineHeight, grown, hasGrown);
-        bottom = top + height + 1 + grown;
-        if (draw && !Transparent() && grown > before)
-            fill(left, top + height + before, width, grown - before);
-        return true;
-    };
-    while (NextLine < count && fits()) {
-        const QString& line = m_laidOutLines.at(NextLine);
-        if (draw && !line.isEmpty())
-            canvas.ExtTextOut(device->ToDeviceX(x), device->ToDeviceY(y), line);
-        if (report->ExportTarget)
-            report->ExportTarget->PlaceText(x, y, Font()->Spec(), Color(), effective, line);
-        y += lineHeight;
-        ++NextLine;
-    }
-    PrintComplete = NextLine >= count || !m_autoStretch;
-    PrintAdvanced = NextLine > firstLine;
+    const qsizetype printed = PrintLines(context, box, mayGrow, grown);
+    PrintComplete = NextLine >= m_laidOutLines.size() || !m_autoStretch;
+    PrintAdvanced = printed > 0;
 
-    canvas.RemoveClip();
+    if (vp::Canvas* canvas = context.Canvas())
+        canvas->RemoveClip();
     if (replaced) {
         m_printText = savedText;
         m_layoutValid = false;
     }
-
-    if (draw && frame->HasLines()) {
-        const int l = device->ToDeviceX(left);
-        const int t = device->ToDeviceY(top);
-        const int r = device->ToDeviceX(left + width);
-        const int b = device->ToDeviceY(top + Size()->Height() + grown);
-        frame->DrawFrame(canvas, QRect(l, t, r - l, b - t), device->ScaleX(), device->ScaleY());
-    }
+    if (frame->HasLines())
+        context.DrawFrame(*frame, box.left, box.top, width, m_runBox.height + grown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -576,9 +564,9 @@ TVmLabel::TVmLabel(vp::Component* owner) : TVmCustomLabel(owner) {}
 
 TVmMemo::TVmMemo(vp::Component* owner) : TVmCustomLabel(owner) {}
 
-void TVmMemo::PrintAt(int x, int y)
+void TVmMemo::PrintAt(const TVmPrintContext& context, int x, int y)
 {
     SetCaption(QString());
-    TVmCustomLabel::PrintAt(x, y);
+    TVmCustomLabel::PrintAt(context, x, y);
     SetCaption(Name());
 }

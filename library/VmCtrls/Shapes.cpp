@@ -56,34 +56,31 @@ void TVmShape::SetShape(TVmShapeType shape)
     Invalidate();
 }
 
-void TVmShape::PrintAt(int x, int y)
+void TVmShape::PrintAt(const TVmPrintContext& context, int x, int y)
 {
-    TCustomVellum* report = OwnerReport();
-    if (!report || !report->DrawPass || !IsPrintEnabled())
+    vp::Canvas* drawing = context.Canvas();
+    if (!drawing || !IsPrintEnabled())
         return;
-    TVmPrinter* device = report->OutputDevice;
-    if (!device || !device->Canvas())
-        return;
-    vp::Canvas& canvas = *device->Canvas();
+    vp::Canvas& canvas = *drawing;
     canvas.SetBrush(m_brush->Value());
     // The pen keeps its width in the device's own pixels, whatever the resolution.
     canvas.SetPen(m_pen->Value());
-    const long double l = Size()->Left() + x;
-    const long double t = Size()->Top() + y;
-    const long double w = Size()->Width();
-    const long double h = Size()->Height();
+    const long double l = Size()->NativeLeft() + x;
+    const long double t = Size()->NativeTop() + y;
+    const long double w = Size()->NativeWidth();
+    const long double h = Size()->NativeHeight();
     auto line = [&](long double x1, long double y1, long double x2, long double y2) {
-        canvas.MoveTo(device->ToDeviceX(x1), device->ToDeviceY(y1));
-        canvas.LineTo(device->ToDeviceX(x2), device->ToDeviceY(y2));
+        canvas.MoveTo(context.ToDeviceX(x1), context.ToDeviceY(y1));
+        canvas.LineTo(context.ToDeviceX(x2), context.ToDeviceY(y2));
     };
     switch (m_shape) {
     case vmsRectangle:
-        canvas.Rectangle(device->ToDeviceX(l), device->ToDeviceY(t), device->ToDeviceX(l + w),
-                         device->ToDeviceY(t + h));
+        canvas.Rectangle(context.ToDeviceX(l), context.ToDeviceY(t), context.ToDeviceX(l + w),
+                         context.ToDeviceY(t + h));
         break;
     case vmsCircle:
-        canvas.Ellipse(device->ToDeviceX(l), device->ToDeviceY(t), device->ToDeviceX(l + w),
-                       device->ToDeviceY(t + h));
+        canvas.Ellipse(context.ToDeviceX(l), context.ToDeviceY(t), context.ToDeviceX(l + w),
+                       context.ToDeviceY(t + h));
         break;
     case vmsVertLine:
         line(l + w / 2, t, l + w / 2, t + h);
@@ -188,26 +185,26 @@ vp::Field* TVmDBImage::CurrentField()
     return m_field;
 }
 
-void TVmDBImage::PrintAt(int x, int y)
+void TVmDBImage::PrintAt(const TVmPrintContext& context, int x, int y)
 {
-    TCustomVellum* report = OwnerReport();
-    TVmPrinter* device = report ? report->OutputDevice : nullptr;
     // An export run keeps one page open for the whole report: pictures would pile up in it.
-    if (!device || !device->Canvas() || !report->DrawPass) {
-        TVmPrintable::PrintAt(x, y);
+    vp::Canvas* drawing = context.Canvas();
+    if (!drawing) {
+        TVmPrintable::PrintAt(context, x, y);
         return;
     }
-    vp::Canvas& canvas = *device->Canvas();
+    vp::Canvas& canvas = *drawing;
+    const TVmPrinter* device = context.Device();
     canvas.SetBrush(vp::Brush{Color(), vp::BrushStyle::Solid});
 
     const vp::Field* field = CurrentField();
     if (field && vp::IsBlobKind(field->Kind())) {
         const QByteArray bytes = field->AsBytes();
         const vp::Picture picture = bytes.isEmpty() ? vp::Picture() : vp::Picture::FromBytes(bytes);
-        const long double l = Size()->Left() + x;
-        const long double t = Size()->Top() + y;
-        const long double w = Size()->Width();
-        const long double h = Size()->Height();
+        const long double l = Size()->NativeLeft() + x;
+        const long double t = Size()->NativeTop() + y;
+        const long double w = Size()->NativeWidth();
+        const long double h = Size()->NativeHeight();
         const int left = device->ToDeviceX(l);
         const int top = device->ToDeviceY(t);
         const QRect box(left, top, device->ToDeviceX(l + w) - left, device->ToDeviceY(t + h) - top);
@@ -231,5 +228,5 @@ void TVmDBImage::PrintAt(int x, int y)
             canvas.RemoveClip();
         }
     }
-    TVmPrintable::PrintAt(x, y);
+    TVmPrintable::PrintAt(context, x, y);
 }

@@ -131,7 +131,7 @@ public:
     void SetParent(vp::Control* parent) override;
     void SetAlignment(TAlignment alignment) override;
     void BeginPrinting() override;
-    void PrintAt(int x, int y) override;
+    void PrintAt(const TVmPrintContext& context, int x, int y) override;
     void EndPrinting() override;
 
 protected:
@@ -139,8 +139,9 @@ protected:
     void Loaded() override;
 
     // Prints the laid-out lines into the box (page units), stretching the band when allowed.
-    void PrintLinesAt(vp::Canvas& canvas, long double left, long double top, long double width,
-                      long double height, long double lineHeight, bool mayGrow);
+    void PrintLinesAt(const TVmPrintContext& context, long double left, long double top,
+                      long double width, long double height, long double lineHeight,
+                      bool mayGrow);
 
 private:
     void LayOutString(const QString& source);
@@ -159,6 +160,24 @@ private:
     long double LineHeight() const;
     TAlignment EffectiveAlignment() const;
 
+    // PrintLinesAt's steps. Where the lines go, in page units: inside the frame's lines.
+    struct TextBox {
+        long double left, top, width, height, lineHeight;
+    };
+    // Lets OnPrint replace the text for this print; whether it did.
+    bool TakeOnPrintText(long double& height, long double& lineHeight);
+    void FillBox(const TVmPrintContext& context, long double left, long double top,
+                 long double width, long double height) const;
+    // Prints from NextLine on while lines fit, growing the band by `grown`; how many printed.
+    qsizetype PrintLines(const TVmPrintContext& context, const TextBox& box, bool mayGrow,
+                         long double& grown);
+
+    // The box the text is laid out in during a run, in page units: auto-size changes it for
+    // each print, while the size object keeps the design's.
+    struct RunBox {
+        long double left = 0, width = 0, height = 0;
+    };
+    RunBox m_runBox;
     QString m_caption;
     QString m_printText;
     QStringList m_lines;
@@ -228,7 +247,7 @@ class TVmMemo : public TVmCustomLabel {
 public:
     explicit TVmMemo(vp::Component* owner);
     bool IsCaptionBased() const override { return false; }
-    void PrintAt(int x, int y) override;
+    void PrintAt(const TVmPrintContext& context, int x, int y) override;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -277,7 +296,7 @@ public:
     bool IsCaptionBased() const override { return !m_memoMode; }
     bool UseRightToLeftAlignment() const override;
     void BeginPrinting() override;
-    void PrintAt(int x, int y) override;
+    void PrintAt(const TVmPrintContext& context, int x, int y) override;
     void EndPrinting() override;
 
 protected:
@@ -326,7 +345,9 @@ public:
     QString SystemValue() const;
     static QString DataName(TVmSysDataType data);
 
-    void PrintAt(int x, int y) override;
+    void PrintAt(const TVmPrintContext& context, int x, int y) override;
+    // The design caption again: the run shows values in it.
+    void EndPrinting() override;
 
 private:
     void ShowDesignCaption();
@@ -377,7 +398,7 @@ public:
     TVmEvaluator* Evaluator() const { return m_evaluator.get(); }
 
     void BeginPrinting() override;
-    void PrintAt(int x, int y) override;
+    void PrintAt(const TVmPrintContext& context, int x, int y) override;
     void ReportNotify(QObject* sender, int code) override;
     void EndPrinting() override;
 
@@ -461,7 +482,7 @@ public:
 
     bool IsCaptionBased() const override { return false; }
     void BeginPrinting() override;
-    void PrintAt(int x, int y) override;
+    void PrintAt(const TVmPrintContext& context, int x, int y) override;
     void EndPrinting() override;
 
 private:
@@ -538,7 +559,7 @@ public:
     TVmShapeType Shape() const { return m_shape; }
     void SetShape(TVmShapeType shape);
 
-    void PrintAt(int x, int y) override;
+    void PrintAt(const TVmPrintContext& context, int x, int y) override;
 
 private:
     TVmBrush* m_brush;
@@ -576,7 +597,7 @@ public:
     void SetColor(const QColor& color) { SetControlColor(color); }
 
     void BeginPrinting() override;
-    void PrintAt(int x, int y) override;
+    void PrintAt(const TVmPrintContext& context, int x, int y) override;
     void EndPrinting() override;
 
 protected:

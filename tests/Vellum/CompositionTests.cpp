@@ -19,9 +19,9 @@ namespace {
 class XProbe : public TVmPrintable {
 public:
     XProbe(vp::Component* owner, std::vector<int>* xs) : TVmPrintable(owner), m_xs(xs) {}
-    void PrintAt(int x, int y) override
+    void PrintAt(const TVmPrintContext& context, int x, int y) override
     {
-        TVmPrintable::PrintAt(x, y);
+        TVmPrintable::PrintAt(context, x, y);
         m_xs->push_back(x);
     }
 
@@ -198,7 +198,7 @@ TEST_F(Composition, ColumnsComeFromThePageGeometry)
         ASSERT_EQ(xs.size(), size_t(c.columns));
         for (int i = 0; i < c.columns; ++i)
             EXPECT_EQ(xs[size_t(i)], c.left + i * (width + c.space)) << "column " << i + 1;
-        EXPECT_LE(xs.back() + d->RunWidth, 2100 - 100);
+        EXPECT_LE(xs.back() + d->RunWidth(), 2100 - 100);
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(Composition, FullWidthBandAfterColumnsStaysOnThePaper)
         EXPECT_EQ(log.entries.back(), "2.1 Sum@100");  // column 1 leaves no room on page 1
         ASSERT_EQ(xs.size(), 1u);
         EXPECT_EQ(xs[0], 100);
-        EXPECT_EQ(sum->RunWidth, 1900);
+        EXPECT_EQ(sum->RunWidth(), 1900);
     }
     {
         SCOPED_TRACE("in the room below both columns");
@@ -323,8 +323,8 @@ TEST_F(Composition, TwoColumnReportAppendedFirst)
 
     build();
     device->OpenDocument();
-    report->CursorY = int(report->Page()->Length());
-    report->PageCounter = 0;
+    report->SetCursorY(int(report->Page()->Length()));
+    report->SetPageCounter(0);
     report->SetTag(999);
     report->GeneratePages(true);
     device->CloseDocument();

@@ -21,10 +21,10 @@ TEST_F(Model, NewReportDefaults)
     EXPECT_EQ(report->Font()->Name(), QStringLiteral("Arial"));
     EXPECT_EQ(report->Font()->Size(), 10);
     EXPECT_EQ(report->Color(), QColor(Qt::white));
-    EXPECT_FALSE(report->Busy);
-    EXPECT_TRUE(report->DrawPass);
-    EXPECT_EQ(report->CursorY, -1);
-    EXPECT_EQ(report->RunDataSets, nullptr);
+    EXPECT_FALSE(report->Busy());
+    EXPECT_TRUE(report->DrawPass());
+    EXPECT_EQ(report->CursorY(), -1);
+    EXPECT_EQ(report->RunDataSets(), nullptr);
     EXPECT_NE(report->Controller(), nullptr);
     TVmEvEnvironment* functions = report->Functions();
     ASSERT_EQ(functions->Count(), 3);

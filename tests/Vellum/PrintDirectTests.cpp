@@ -63,8 +63,8 @@ TEST_F(PrintDirectTest, PrintsAsManyPagesAsThePageStoreHolds)
     log.entries.clear();
     report->PrintDirect();
     EXPECT_EQ(printed, 1);
-    EXPECT_EQ(report->OutputDevice, device.get()) << "the report's own device is back";
-    EXPECT_FALSE(report->Busy);
+    EXPECT_EQ(report->OutputDevice(), device.get()) << "the report's own device is back";
+    EXPECT_FALSE(report->Busy());
     const QStringList pdfs = s_cups->WaitForPdfs(1);
     ASSERT_EQ(pdfs.size(), 1) << s_cups->Log().right(2000).toStdString();
     EXPECT_EQ(vmtest::PdfPages(pdfs[0]), stored);

@@ -29,12 +29,12 @@ class Probe : public TVmPrintable {
 public:
     Probe(vp::Component* owner, PrintLog* log) : TVmPrintable(owner), m_log(log) {}
 
-    void PrintAt(int x, int y) override
+    void PrintAt(const TVmPrintContext& context, int x, int y) override
     {
-        TVmPrintable::PrintAt(x, y);
+        TVmPrintable::PrintAt(context, x, y);
         TCustomVellum* r = OwnerReport();
         std::ostringstream s;
-        s << r->PageCounter << '.' << r->ColumnIndex << ' '
+        s << r->PageCounter() << '.' << r->ColumnIndex() << ' '
           << Parent()->Name().toStdString() << '@' << y;
         m_log->entries.push_back(s.str());
         OnPrint();
@@ -121,18 +121,18 @@ protected:
     void Reset()
     {
         if (report)
-            report->OutputDevice = nullptr;
+            report->SetOutputDevice(nullptr);
         log.entries.clear();
         report = NewReport();
         report->SetName(QStringLiteral("Report1"));
         report->SetUnits(TVmUnit::Native);
         device = std::make_unique<TVmPrinter>();
-        report->OutputDevice = device.get();
+        report->SetOutputDevice(device.get());
     }
 
     void TearDown() override
     {
-        report->OutputDevice = nullptr;
+        report->SetOutputDevice(nullptr);
         ReportFixture::TearDown();
         device.reset();
     }

@@ -25,8 +25,8 @@ TEST_F(RunFixture, OnePageInTheWorkedOrder)
                                   "1.1 D@550", "1.1 D@650", "1.1 Sum@750", "1.1 PF@2770"}));
     EXPECT_EQ(device->PageTotal(), 1);
     EXPECT_EQ(device->Progress(), 100);
-    EXPECT_FALSE(report->Busy);
-    EXPECT_FALSE(report->RunDataSets);
+    EXPECT_FALSE(report->Busy());
+    EXPECT_FALSE(report->RunDataSets());
 }
 
 TEST_F(RunFixture, DetailsFlowOntoTheNextPageWithHeadersFootersAndPageNumbers)
@@ -310,11 +310,11 @@ TEST_F(RunFixture, CancellationBeforeAndDuringTheLoop)
     Band("Sum", rbSummary, 100);
     report->SetDataSet(Numbers("Data", 5));
 
-    report->BeforePrint = [this](TCustomVellum*, bool&) { report->CancelRequested = true; };
+    report->BeforePrint = [this](TCustomVellum*, bool&) { report->SetCancelRequested(true); };
     EXPECT_TRUE(Run().empty());
     EXPECT_EQ(device->PageTotal(), 0);
     EXPECT_EQ(device->State(), vpsComplete);
-    EXPECT_FALSE(report->Busy);
+    EXPECT_FALSE(report->Busy());
 
     // The device's own cancel stops the records; the run then ends the page as usual.
     report->BeforePrint = nullptr;
@@ -324,7 +324,7 @@ TEST_F(RunFixture, CancellationBeforeAndDuringTheLoop)
             device->RequestCancel();
     };
     EXPECT_EQ(Run(), (Names{"1.1 Title", "1.1 D", "1.1 D"}));
-    EXPECT_FALSE(report->Busy);
+    EXPECT_FALSE(report->Busy());
 
     // A cancel that comes through the event loop, as from a window's button, is still seen
     // between records although the loop is not asked before every one of them.
@@ -338,7 +338,7 @@ TEST_F(RunFixture, CancellationBeforeAndDuringTheLoop)
     Run();
     EXPECT_GT(seen, 0);
     EXPECT_LT(seen, 2000);
-    EXPECT_FALSE(report->Busy);
+    EXPECT_FALSE(report->Busy());
 }
 
 namespace {
@@ -379,8 +379,8 @@ TEST_F(RunFixture, DatasetRaisingWhileMovingEndsTheRunCleanly)
     Q_UNUSED(probe);
 
     EXPECT_THROW(report->GeneratePages(false), std::runtime_error);
-    EXPECT_FALSE(report->Busy);
-    EXPECT_FALSE(report->RunDataSets);
+    EXPECT_FALSE(report->Busy());
+    EXPECT_FALSE(report->RunDataSets());
     EXPECT_EQ(report->Units(), TVmUnit::MM);
     EXPECT_FALSE(report->Functions()->IsOpen());
     EXPECT_EQ(device->State(), vpsComplete);  // abandoned: the pages made so far stay stored
@@ -428,7 +428,7 @@ TEST_F(RunFixture, NewOutputDeviceKeepsTheProgressClientAndIsRefusedDuringARun)
     int previews = 0;
     report->AfterPreview = [&](QObject*) { ++previews; };
     ASSERT_TRUE(report->NewOutputDevice());
-    TVmPrinter* made = report->OutputDevice;
+    TVmPrinter* made = report->OutputDevice();
     EXPECT_NE(made, device.get());
     EXPECT_EQ(made->ProgressClient(), &client);
     made->OnPreviewClosed(made);
@@ -440,9 +440,9 @@ TEST_F(RunFixture, NewOutputDeviceKeepsTheProgressClientAndIsRefusedDuringARun)
     report->BeforePrint = [&](TCustomVellum*, bool&) { refused = !report->NewOutputDevice(); };
     report->GeneratePages(false);
     EXPECT_TRUE(refused);
-    EXPECT_EQ(report->OutputDevice, made);
+    EXPECT_EQ(report->OutputDevice(), made);
     EXPECT_EQ(made->PageTotal(), 1);
-    report->OutputDevice = device.get();  // the fixture's device again
+    report->SetOutputDevice(device.get());  // the fixture's device again
 }
 
 TEST_F(RunFixture, HeadersWithoutRoomPrintWhereTheyStand)
@@ -469,7 +469,7 @@ TEST_F(RunFixture, AppendedReportContinuesBelowThePreviousOne)
     auto* second = new TVellum(form.get());
     second->SetName(QStringLiteral("Report2"));
     second->SetUnits(TVmUnit::Native);
-    second->OutputDevice = device.get();
+    second->SetOutputDevice(device.get());
     auto* d2 = new TVmBand(form.get());
     d2->SetName(QStringLiteral("D2"));
     d2->SetBandType(rbDetail);
@@ -479,11 +479,11 @@ TEST_F(RunFixture, AppendedReportContinuesBelowThePreviousOne)
     second->SetDataSet(Numbers("Data2", 3));
 
     device->OpenDocument();
-    report->CursorY = int(report->Page()->Length());
-    report->PageCounter = 0;
+    report->SetCursorY(int(report->Page()->Length()));
+    report->SetPageCounter(0);
     report->GeneratePages(true);
-    second->CursorY = report->CursorY;
-    second->PageCounter = report->PageCounter;
+    second->SetCursorY(report->CursorY());
+    second->SetPageCounter(report->PageCounter());
     second->SetTag(999);  // the last report of the document ends its page
     second->GeneratePages(true);
     device->CloseDocument();
@@ -493,7 +493,7 @@ TEST_F(RunFixture, AppendedReportContinuesBelowThePreviousOne)
     EXPECT_EQ(log.entries, (Names{"1.1 D@100", "1.1 D@200", "1.1 D@300", "1.1 D2@400",
                                   "2.1 D2@100", "2.1 D2@1400"}));
     EXPECT_EQ(device->PageTotal(), 2);
-    second->OutputDevice = nullptr;
+    second->SetOutputDevice(nullptr);
 }
 
 

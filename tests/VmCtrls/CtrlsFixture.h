@@ -74,7 +74,6 @@ protected:
 
     void TearDown() override
     {
-        report->ExportTarget = nullptr;
         form.reset();
         vp::SetCurrentLocale(m_savedLocale);
     }
@@ -107,9 +106,9 @@ protected:
     void Run()
     {
         ASSERT_TRUE(report->NewOutputDevice());
-        report->ExportTarget = &filter;
-        report->GeneratePages(false);
-        report->ExportTarget = nullptr;
+        TVmRunOptions options;
+        options.ExportTarget = &filter;
+        report->GeneratePages(options);
     }
 
     // Line height of the default font in page units, as the labels print it.

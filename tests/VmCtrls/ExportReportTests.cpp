@@ -23,7 +23,7 @@ public:
         calls.push_back("BeginExport");
         ownerSeen = OwnerReport();
         deviceSeen = SourceDevice();
-        runDevice = OwnerReport() ? OwnerReport()->OutputDevice : nullptr;
+        runDevice = OwnerReport() ? OwnerReport()->RunDevice() : nullptr;
     }
     void ClosePage() override { calls.push_back("ClosePage"); }
     void OpenPage() override { calls.push_back("OpenPage"); }
@@ -66,7 +66,7 @@ TEST_F(ExportReportTest, OnePageGivesTheCallsInOrderAndLeavesTheReportAsItWas)
 {
     OnePage();
     ASSERT_TRUE(report->NewOutputDevice());
-    TVmPrinter* device = report->OutputDevice;
+    TVmPrinter* device = report->OutputDevice();
     CallLog log;
     report->ExportReport(&log);
     const std::vector<std::string> expected{"BeginExport", "ClosePage",      "OpenPage",
@@ -77,9 +77,9 @@ TEST_F(ExportReportTest, OnePageGivesTheCallsInOrderAndLeavesTheReportAsItWas)
     EXPECT_EQ(log.deviceSeen, device) << "the report's device when the export began";
     EXPECT_NE(log.runDevice, nullptr);
     EXPECT_NE(log.runDevice, device) << "the run itself draws on a fresh device";
-    EXPECT_EQ(report->OutputDevice, device);
-    EXPECT_TRUE(report->DrawPass);
-    EXPECT_EQ(report->ExportTarget, nullptr);
+    EXPECT_EQ(report->OutputDevice(), device);
+    EXPECT_TRUE(report->DrawPass());
+    EXPECT_EQ(report->ExportTarget(), nullptr);
     EXPECT_EQ(log.OwnerReport(), nullptr);
     EXPECT_EQ(log.SourceDevice(), nullptr);
     EXPECT_FALSE(log.ExportActive());
@@ -91,17 +91,17 @@ TEST_F(ExportReportTest, FailedRunStillEndsTheExportAndRestoresTheReport)
 {
     OnePage();
     ASSERT_TRUE(report->NewOutputDevice());
-    TVmPrinter* device = report->OutputDevice;
+    TVmPrinter* device = report->OutputDevice();
     CallLog log;
     log.failOn = QStringLiteral("Foot");
     EXPECT_THROW(report->ExportReport(&log), std::runtime_error);
     ASSERT_FALSE(log.calls.empty());
     EXPECT_EQ(log.calls.back(), "EndExport");
     EXPECT_FALSE(log.ExportActive());
-    EXPECT_EQ(report->OutputDevice, device);
-    EXPECT_TRUE(report->DrawPass);
-    EXPECT_EQ(report->ExportTarget, nullptr);
-    EXPECT_FALSE(report->Busy);
+    EXPECT_EQ(report->OutputDevice(), device);
+    EXPECT_TRUE(report->DrawPass());
+    EXPECT_EQ(report->ExportTarget(), nullptr);
+    EXPECT_FALSE(report->Busy());
 }
 
 TEST_F(ExportReportTest, ContinuousPageFooterFollowsTheContent)

@@ -35,7 +35,7 @@ class Graphics : public CtrlsFixture {
 protected:
     QImage RenderedPage(int n = 1)
     {
-        std::optional<vp::Metafile> page = report->OutputDevice->PageAt(n);
+        std::optional<vp::Metafile> page = report->OutputDevice()->PageAt(n);
         EXPECT_TRUE(page.has_value());
         return page ? vp::RenderPageImage(*page) : QImage();
     }

@@ -42,9 +42,9 @@ protected:
     static void Run(TVellum* report, TVmExportFilter* filter)
     {
         ASSERT_TRUE(report->NewOutputDevice());
-        report->ExportTarget = filter;
-        report->GeneratePages(false);
-        report->ExportTarget = nullptr;
+        TVmRunOptions options;
+        options.ExportTarget = filter;
+        report->GeneratePages(options);
     }
 
     // The first column of `sql` on the demo database, as display texts.

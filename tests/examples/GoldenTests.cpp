@@ -96,7 +96,7 @@ TEST_F(ExampleGolden, ExamplesRecordLetterPagesWhateverTheLocale)
         form = std::make_unique<vp::Component>();
         TVellum* report = example.build(form.get());
         Run(report, nullptr);
-        EXPECT_EQ(report->OutputDevice->PaperSize(), TVmPaperSize::Letter);
+        EXPECT_EQ(report->OutputDevice()->PaperSize(), TVmPaperSize::Letter);
         report->SetUnits(TVmUnit::Native);
         EXPECT_EQ(report->Page()->Width(), 2159);
         EXPECT_EQ(report->Page()->Length(), 2794);

@@ -73,11 +73,11 @@ TEST_F(GroupingExample, ColumnHeaderHasItsBottomLine)
 {
     TVellum* report = BuildGrouping(form.get());
     Run(report, nullptr);
-    const int pages = report->OutputDevice->PageTotal();
+    const int pages = report->OutputDevice()->PageTotal();
     ASSERT_GT(pages, 1);
     for (int n : {1, pages}) {
         SCOPED_TRACE(n);
-        std::optional<vp::Metafile> page = report->OutputDevice->PageAt(n);
+        std::optional<vp::Metafile> page = report->OutputDevice()->PageAt(n);
         ASSERT_TRUE(page);
         const QImage image = vp::RenderPageImage(*page);
         ASSERT_EQ(image.size(), QSize(816, 1056));  // Letter at 96 pixels per inch

@@ -23,7 +23,7 @@ QStringList Render(TVellum* report, const QDir& dir, const QString& base)
     if (!report->NewOutputDevice())
         throw std::runtime_error("the report is busy");
     report->GeneratePages(false);
-    TVmPrinter* device = report->OutputDevice;
+    TVmPrinter* device = report->OutputDevice();
     const QString vmp = dir.absoluteFilePath(base + QStringLiteral(".VMP"));
     device->Pages().CopyToFile(vmp);
     written << vmp;

@@ -1,0 +1,81 @@
+// A run lays a report out with values of its own: the stored design is the same after any run,
+// to the page store, to an export, appended to another report's document, cancelled or failed.
+#include "DesignSnapshot.h"
+#include "ExampleFixture.h"
+
+#include "VmExport.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+struct Example {
+    const char* name;
+    TVellum* (*build)(vp::Component*);
+};
+
+const Example kExamples[] = {
+    {"history", BuildHistory},
+    {"grouping", BuildGrouping},
+    {"basicmd", BuildBasicMasterDetail},
+    // Not the master/detail example: its own band events switch its order fields on and off.
+};
+
+}  // namespace
+
+class DesignUnchanged : public ExampleFixture {};
+
+TEST_F(DesignUnchanged, EveryKindOfRunLeavesTheStoredDesignAsItWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Kind {
+        const char* name;
+        std::function<void(TVellum*)> run;
+    };
+    const Kind kinds[] = {
+        {"page store", [](TVellum* r) { Run(r, nullptr); }},
+        {"text export",
+         [&dir](TVellum* r) {
+             TVmAsciiExportFilter filter(dir.filePath(QStringLiteral("out.txt")));
+             r->ExportReport(&filter);
+         }},
+        {"appended, ending the document",
+         [](TVellum* r) {
+             ASSERT_TRUE(r->NewOutputDevice());
+             r->OutputDevice()->SetPaperSize(TVmPaperSize::A4);
+             r->OutputDevice()->SetOrientation(QPageLayout::Landscape);
+             r->OutputDevice()->OpenDocument();
+             TVmRunOptions options;
+             options.Appending = true;
+             options.EndsDocument = true;
+             r->GeneratePages(options);
+         }},
+        {"cancelled on the first page",
+         [](TVellum* r) {
+             r->OnStartPage = [](TCustomVellum* s) { s->CancelRun(); };
+             Run(r, nullptr);
+             r->OnStartPage = nullptr;
+         }},
+        {"failed in a band",
+         [](TVellum* r) {
+             TVmCustomBand* band = r->BandOrder().back();
+             band->BeforePrint = [](TVmCustomBand*, bool&) {
+                 throw std::runtime_error("refused");
+             };
+             EXPECT_THROW(Run(r, nullptr), std::runtime_error);
+             band->BeforePrint = nullptr;
+         }},
+    };
+    for (const Example& example : kExamples) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(example.name) + ", " + kind.name);
+            form = std::make_unique<vp::Component>();
+            TVellum* report = example.build(form.get());
+            const QString before = design_snapshot::Of(form.get());
+            ASSERT_FALSE(before.isEmpty());
+            kind.run(report);
+            EXPECT_EQ(design_snapshot::Changes(before, design_snapshot::Of(form.get())), "");
+        }
+    }
+}
