@@ -158,6 +158,8 @@ void TVmCustomController::Notification(vp::Component* component, vp::Operation o
     drop(m_afterList);
     m_groupChain.erase(std::remove(m_groupChain.begin(), m_groupChain.end(), component),
                        m_groupChain.end());
+    if (auto* group = qobject_cast<TVmGroup*>(component))
+        m_groupStates.erase(group);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,30 +28,19 @@ bool SameValue(const TVmEvResult& a, const TVmEvResult& b)
     return true;
 }
 
-void CheckGroup(TVmGroup* group)
+void CheckGroup(TVmGroup* group, TVmGroupState& state)
 {
-    group->BreakFlag = false;
+    state.BreakFlag = false;
     TVmEvResult value = group->GroupEvaluator()->Compute();
-    if (!group->HasValue) {
-        group->LastValue = value;
-        group->BreakFlag = true;
-        group->HasValue = true;
+    if (!state.HasValue) {
+        state.LastValue = value;
+        state.BreakFlag = true;
+        state.HasValue = true;
         return;
     }
-    if (!SameValue(value, group->LastValue)) {
-        group->BreakFlag = true;
-        group->LastValue = value;
-    }
-}
-
-// The groups after `index` restart with the outer one: computed, stored and due.
-void BreakFrom(const std::vector<TVmGroup*>& chain, size_t index)
-{
-    for (size_t i = index; i < chain.size(); ++i) {
-        TVmGroup* g = chain[i];
-        g->LastValue = g->GroupEvaluator()->Compute();
-        g->BreakFlag = true;
-        g->HasValue = true;
+    if (!SameValue(value, state.LastValue)) {
+        state.BreakFlag = true;
+        state.LastValue = value;
     }
 }
 
@@ -155,10 +144,7 @@ void TVmCustomController::BeginRun()
             e->LocalEnvironment = m_ownerReport->Functions();
         }
         e->Compile(g->Expression());
-        g->HasValue = false;
-        g->BreakFlag = false;
-        g->HeaderOpen = false;
-        g->HeaderPage = 1;
+        m_groupStates[g] = TVmGroupState();
     }
 }
 
@@ -170,6 +156,18 @@ void TVmCustomController::EndRun()
         c->EndRun();
     for (TVmGroup* g : m_groupChain)
         g->GroupEvaluator()->Discard();
+    m_groupStates.clear();
+}
+
+void TVmCustomController::BreakFrom(size_t index)
+{
+    for (size_t i = index; i < m_groupChain.size(); ++i) {
+        TVmGroup* g = m_groupChain[i];
+        TVmGroupState& state = GroupState(g);
+        state.LastValue = g->GroupEvaluator()->Compute();
+        state.BreakFlag = true;
+        state.HasValue = true;
+    }
 }
 
 void TVmCustomController::RunLoop()
@@ -181,9 +179,10 @@ void TVmCustomController::RunLoop()
 bool TVmCustomController::DetectGroupBreaks()
 {
     for (size_t i = 0; i < m_groupChain.size(); ++i) {
-        CheckGroup(m_groupChain[i]);
-        if (m_groupChain[i]->BreakFlag) {
-            BreakFrom(m_groupChain, i + 1);
+        TVmGroupState& state = GroupState(m_groupChain[i]);
+        CheckGroup(m_groupChain[i], state);
+        if (state.BreakFlag) {
+            BreakFrom(i + 1);
             return true;
         }
     }
@@ -206,11 +205,12 @@ void TVmCustomController::PrintGroupHeaders()
 {
     const Counting printing(m_groupBandsPrinting);
     for (TVmGroup* g : std::vector<TVmGroup*>(m_groupChain)) {
-        if (!g->BreakFlag)
+        if (!GroupState(g).BreakFlag)
             continue;
         Emit(g);
-        g->HeaderOpen = true;
-        g->HeaderPage = m_ownerReport ? m_ownerReport->PageCounter() : 0;
+        TVmGroupState& state = GroupState(g);
+        state.HeaderOpen = true;
+        state.HeaderPage = m_ownerReport ? m_ownerReport->PageCounter() : 0;
     }
 }
 
@@ -220,11 +220,11 @@ void TVmCustomController::PrintGroupFooters()
     const std::vector<TVmGroup*> chain = m_groupChain;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         TVmGroup* g = *it;
-        if (!g->BreakFlag)
+        if (!GroupState(g).BreakFlag)
             continue;
         if (g->FooterBand())
             Emit(g->FooterBand());
-        g->HeaderOpen = false;
+        GroupState(g).HeaderOpen = false;
     }
 }
 
@@ -240,10 +240,11 @@ void TVmCustomController::ReprintGroupHeaders()
     bool flagged = false;
     for (size_t i = 0; i < m_groupChain.size(); ++i) {
         TVmGroup* g = m_groupChain[i];
-        g->BreakFlag = g->ReprintOnNewPage() && g->HeaderOpen && g->HeaderPage != page;
-        if (g->BreakFlag) {
-            g->HeaderPage = page;
-            BreakFrom(m_groupChain, i + 1);
+        TVmGroupState& state = GroupState(g);
+        state.BreakFlag = g->ReprintOnNewPage() && state.HeaderOpen && state.HeaderPage != page;
+        if (state.BreakFlag) {
+            state.HeaderPage = page;
+            BreakFrom(i + 1);
             flagged = true;
             break;
         }
@@ -350,7 +351,7 @@ void TVmController::RunLoop()
 {
     TCustomVellum* report = OwnerReport();
     for (TVmGroup* g : GroupChain())
-        g->HasValue = false;
+        GroupState(g).HasValue = false;
     // The detail printed for an empty source is no record: totals do not count it, in the
     // first run as in every later one and for every master record of a nested loop.
     if (m_detailBand)
@@ -433,7 +434,7 @@ void TVmController::RunLoop()
     }
 
     for (TVmGroup* g : GroupChain())
-        g->BreakFlag = !g->BreakFlag;
+        GroupState(g).BreakFlag = !GroupState(g).BreakFlag;
     PrintGroupFooters();
     if (m_footerBand) {
         if (report->PageCounter() == 0)

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace vp {
@@ -425,6 +426,17 @@ private:
 
 class TVmGroup;
 
+// Where one group stands in the record loop of a run; its controller keeps it.
+struct TVmGroupState {
+    TVmEvResult LastValue;
+    bool HasValue = false;
+    // The group breaks at the current record: its footer and header print.
+    bool BreakFlag = false;
+    bool HeaderOpen = false;
+    // The page its header last printed on.
+    int HeaderPage = 1;
+};
+
 // Walks the records of one source for a report or a controller band. Controllers form a tree
 // along the masters of controller bands; groups hang on the controller of their master.
 class TVmCustomController : public vp::Component {
@@ -478,6 +490,8 @@ public:
     void PrintGroupFooters();
     // Headers of open groups that asked for it, again at the top of a new page.
     void ReprintGroupHeaders();
+    // The run state of a group of the chain.
+    TVmGroupState& GroupState(const TVmGroup* group) { return m_groupStates[group]; }
 
     static bool IsOpenDataSet(const vp::DataSet* dataSet);
     // Closes the query, gives each parameter named in the environment its value, reopens.
@@ -494,6 +508,8 @@ protected:
 
 private:
     void CollectDependents(int depth);
+    // The groups after `index` restart with the outer one: computed, stored and due.
+    void BreakFrom(size_t index);
 
     vp::Component* m_host;
     vp::Component* m_masterLink = nullptr;
@@ -501,6 +517,7 @@ private:
     std::vector<TVmCustomController*> m_beforeList;
     std::vector<TVmCustomController*> m_afterList;
     std::vector<TVmGroup*> m_groupChain;
+    std::unordered_map<const TVmGroup*, TVmGroupState> m_groupStates;
     std::vector<TVmPrintable*> m_expressionClients;
     // Set while group headers or footers print: a page change in the middle of them reprints
     // nothing, the group bands being printed are what the new page shows.
@@ -801,13 +818,8 @@ public:
 
     void SetOwnerReport(TCustomVellum* report) override;
 
-    // Group state of the record loop.
+    // Computes the group's expression during a run.
     TVmEvaluator* GroupEvaluator() const { return m_evaluator.get(); }
-    TVmEvResult LastValue;
-    bool HasValue = false;
-    bool BreakFlag = false;
-    bool HeaderOpen = false;
-    int HeaderPage = 1;
 
 protected:
     void Notification(vp::Component* component, vp::Operation operation) override;
