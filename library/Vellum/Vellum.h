@@ -85,7 +85,11 @@ using VmEngine::TVellumOption;
 using VmEngine::TVellumOptions;
 using VmEngine::TVmBandType;
 using VmEngine::TVmUnit;
-using namespace VmEngine;  // the rb.., po.. and ps.. tags read as plain names, as designs use them
+// The rb.., po.., ps.. and option tags read as plain names, as designs use them.
+using enum VmEngine::TVmBandType;
+using enum VmEngine::TPrinterOrientation;
+using enum VmEngine::TPenStyle;
+using enum VmEngine::TVellumOption;
 
 class TCustomVellum;
 class TVmCustomBand;

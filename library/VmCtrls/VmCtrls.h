@@ -60,7 +60,11 @@ using VmCtrls::TBiDiMode;
 using VmCtrls::TVmSysDataType;
 using VmCtrls::TVmShapeType;
 using VmCtrls::TBrushStyle;
-using namespace VmCtrls;  // the bd.. and vms.. tags read as plain names, as designs use them
+// The bd.., vms.. and bs.. tags read as plain names, as designs use them.
+using enum VmCtrls::TBiDiMode;
+using enum VmCtrls::TVmSysDataType;
+using enum VmCtrls::TVmShapeType;
+using enum VmCtrls::TBrushStyle;
 
 class TVmCustomLabel;
 
