@@ -1,0 +1,267 @@
+#pragma once
+
+// The report component: owns its page, frame, band switches, main controller and band order,
+// and runs itself into pages, a printer or an export.
+
+#include "BasePanel.h"
+#include "Band.h"
+#include "Controller.h"
+#include "DataSet.h"
+#include "ReportBands.h"
+#include "ReportPage.h"
+#include "RunState.h"
+#include "VmExpr.h"
+#include "VmPrntr.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vp {
+class NullCanvas;
+}
+
+// The paper a new report starts with.
+struct TVmDefaultPaper {
+    TVmPaperSize PaperSize;
+    TPrinterOrientation Orientation;
+};
+
+// The report engine: owns its page, frame, band switches, main controller and band order.
+class TCustomVellum : public TVmBasePanel {
+    Q_OBJECT
+    Q_PROPERTY(TVellumBands* Bands READ Bands)
+    Q_PROPERTY(QStringList Description READ Description WRITE SetDescription)
+    Q_PROPERTY(TVmEvEnvironment* Functions READ Functions)
+    Q_PROPERTY(VmEngine::TVellumOptions Options READ Options WRITE SetOptions)
+    Q_PROPERTY(TVmPage* Page READ Page)
+    Q_PROPERTY(bool PrintIfEmpty READ PrintIfEmpty WRITE SetPrintIfEmpty)
+    Q_PROPERTY(TVellumPrinterSettings* PrinterSettings READ PrinterSettings)
+    Q_PROPERTY(QString ReportTitle READ ReportTitle WRITE SetReportTitle)
+    Q_PROPERTY(bool ShowProgress READ ShowProgress WRITE SetShowProgress)
+    Q_PROPERTY(bool SnapToGrid READ SnapToGrid WRITE SetSnapToGrid)
+    Q_PROPERTY(VmEngine::TVmUnit Units READ Units WRITE SetUnits)
+    Q_PROPERTY(int Zoom READ Zoom WRITE SetZoom)
+    VM_DEFAULT(Options, "FirstPageHeader|LastPageFooter")
+    VM_DEFAULT(PrintIfEmpty, "true")
+    VM_DEFAULT(ReportTitle, "")
+    VM_DEFAULT(ShowProgress, "true")
+    VM_DEFAULT(SnapToGrid, "true")
+    VM_DEFAULT(Zoom, "100")
+
+public:
+    explicit TCustomVellum(vp::Component* owner);
+    ~TCustomVellum() override;
+
+    // Where a new report takes its paper from: by default the default printer's, asked
+    // through a temporary output device, or without printers the locale's (LocaleDefaultPaper:
+    // Letter for U.S. measurement, A4 otherwise). A new report's orientation is portrait
+    // whatever this answers. May be replaced by tests; not synchronised.
+    static std::function<TVmDefaultPaper()> DefaultPaper;
+    static TVmDefaultPaper LocaleDefaultPaper();
+    // Shows the design-time message of a refused circular link; a designer sets it. Library
+    // code never shows windows itself.
+    static std::function<void(const QString&)> DesignMessage;
+    // A form designer's unique-naming service, used for bands created while designing.
+    static std::function<QString(const QString&)> DesignerUniqueName;
+
+    TVellumBands* Bands() const { return m_bands; }
+    TVmPage* Page() const { return m_page; }
+    // Named values and expressions of every expression in the report; starts with PAGENUMBER,
+    // COLUMNNUMBER and REPORTTITLE.
+    TVmEvEnvironment* Functions() const { return m_functions; }
+    QStringList Description() const { return m_description; }
+    void SetDescription(const QStringList& lines) { m_description = lines; }
+    TVellumOptions Options() const { return m_options; }
+    void SetOptions(TVellumOptions options) { m_options = options; }
+    bool PrintIfEmpty() const;
+    virtual void SetPrintIfEmpty(bool on);
+    QString ReportTitle() const { return m_reportTitle; }
+    void SetReportTitle(const QString& title) { m_reportTitle = title; }
+    bool ShowProgress() const { return m_showProgress; }
+    void SetShowProgress(bool on) { m_showProgress = on; }
+    bool SnapToGrid() const { return m_snapToGrid; }
+    void SetSnapToGrid(bool on) { m_snapToGrid = on; }
+    TVmUnit Units() const;
+    // The page's units, then those of every band and its printables, then those of the
+    // printables placed directly on the report.
+    virtual void SetUnits(TVmUnit units);
+    // Values outside 1 to 300 are ignored.
+    void SetZoom(int zoom) override;
+
+    TVmCustomController* MainController() const { return m_mainController; }
+    const std::vector<TVmCustomBand*>& BandOrder() const { return m_bandOrder; }
+
+    // Creates a band of the type, named from the type's base name, owned by the report's owner
+    // (or the report) and placed on the report.
+    TVmBand* AddBand(TVmBandType type);
+    void ReorderBands();
+    void ArrangeBands();
+    // Adds `band`, unless it is there or going, and the chain of child bands that continue it.
+    void RegisterBand(std::vector<TVmCustomBand*>& order, TVmCustomBand* band) const;
+    // Title, headers, footers, summary and overlay span the printable width; the rest, and
+    // child bands of them, are as wide as a column. A child band is as wide as its parent.
+    static bool IsFullWidthBand(TVmCustomBand* band);
+
+    // Text measurement on a screen-compatible reference context, in pixels; 0 when it fails.
+    int ReferenceTextWidth(const vp::FontSpec& font, const QString& text) const;
+    int ReferenceTextHeight(const vp::FontSpec& font, const QString& text) const;
+
+    // Hands the standard bands to the main controller; nothing at this level.
+    virtual void AssignStandardBands() {}
+    virtual void RunControllers();
+
+    TVellumPrinterSettings* PrinterSettings() const { return m_printerSettings; }
+
+    // Page composition during a run; outside one these do nothing (SpaceLeft answers 0).
+    void EmitBand(TVmCustomBand* band);
+    int SpaceLeft() const;
+    void AdvanceColumn();
+    // A page break like an automatic one: the next page starts with its page header, column
+    // header and reprinted group headers, in column 1. Ignored outside a run and while a page
+    // or column is being started.
+    void StartNewPage();
+    void EndCurrentPage();
+    void ForcePageBreak();
+    void ForceColumnBreak();
+    // Set while a column or page change prints its headers and footers: those print where
+    // the cursor stands, so that a header with no room cannot start changes without end.
+    bool InColumnChange() const;
+    // Printables placed directly on the report, in child order.
+    std::vector<TVmPrintable*> ReportPrintables() const;
+
+    // One run into OutputDevice. Appending continues the document a composite report opened,
+    // from the cursor and page counter set with SetCursorY and SetPageCounter; a report whose
+    // Tag is 999 ends that document's last page.
+    void GeneratePages(bool appending);
+    // One run as `options` say; the report's own settings are not touched.
+    void GeneratePages(const TVmRunOptions& options);
+    // Sets up OutputDevice as the report's printer settings and page say.
+    void ApplyPrinterSettings();
+    // A fresh device for the next run, replacing the one the report made before; false while
+    // a run is in progress.
+    bool NewOutputDevice();
+    // Runs the report straight to the printer; nothing when no printer is installed.
+    void PrintDirect();
+    // Runs the report into `filter` instead of pages: the filter receives every laid-out text
+    // and writes its file. The report's device and its pages stay as they were.
+    void ExportReport(TVmExportFilter* filter);
+    void CancelRun();
+
+    // The device runs draw on; a composite or a preview may set another.
+    TVmPrinter* OutputDevice() const { return m_outputDevice; }
+    void SetOutputDevice(TVmPrinter* device) { m_outputDevice = device; }
+
+    // Run state. During a run each answers the run in progress; after it, where that run
+    // ended. The cursor and page counter may be set before an appending run, which starts
+    // from them.
+    bool Busy() const { return m_busy; }
+    bool CancelRequested() const { return m_cancelRequested; }
+    void SetCancelRequested(bool on) { m_cancelRequested = on; }
+    int CursorX() const;
+    int CursorY() const;
+    void SetCursorY(int y);
+    int ColumnIndex() const;
+    int ColumnTopY() const;
+    int PageCounter() const;
+    void SetPageCounter(int pages);
+    long double PageFooterHeight() const;
+    bool OnLastPage() const;
+    bool SkipNextPageBreak() const;
+    void SetSkipNextPageBreak(bool on);
+    // Whether the run draws pages (false while only texts go to an export).
+    bool DrawPass() const;
+    TVmExportFilter* ExportTarget() const;
+    // Datasets gathered for a run; null outside one.
+    TVmDataSetList* RunDataSets() const;
+    // The device the run in progress draws on (the report's own, or the one an export or a
+    // direct print made for itself); OutputDevice outside a run.
+    TVmPrinter* RunDevice() const;
+    // The page composition of the run in progress; null outside one.
+    TVmPageComposer* Composer() const { return m_composer; }
+
+    // Shows the circular-link message when designing; silent otherwise.
+    void CircularLinkRefused() const;
+
+    // Events.
+    TVmReportBeforePrintEvent BeforePrint;
+    TVmAfterPrintEvent AfterPrint;
+    TVmAfterPreviewEvent AfterPreview;
+    TVmNotifyEvent OnStartPage;
+    TVmNotifyEvent OnEndPage;
+    TVmOnNeedDataEvent OnNeedData;
+    TNotifyEvent OnPreview;
+
+protected:
+    // Replaces the main controller; the report owns it.
+    void SetMainController(TVmCustomController* controller);
+    void ControlInserted(vp::Control* child) override;
+    void ControlRemoved(vp::Control* child) override;
+    void BoundsChanged(const QRect& old) override;
+    void Loaded() override;
+    TVmUnit PanelUnits() const override { return Units(); }
+    TCustomVellum* PanelReport() const override { return const_cast<TCustomVellum*>(this); }
+
+private:
+    class RunScope;
+    // A device set up like NewOutputDevice's, for a run of its own.
+    std::unique_ptr<TVmPrinter> MakeDevice() const;
+    void ApplyPrinterSettings(TVmPrinter* device) const;
+    // GeneratePages' steps.
+    void OpenOutput(RunScope& run, TVmPrinter* device);
+    void PrepareRun(RunScope& run);
+    void RunBody(RunScope& run);
+    void FinishRun(RunScope& run, TVmPrinter* device);
+
+    struct Registration;
+    // Lookups of the reorder in progress, so that registering stays linear in the bands.
+    Registration* m_registration = nullptr;
+    TVmPage* m_page = nullptr;
+    TVellumBands* m_bands;
+    TVmEvEnvironment* m_functions;
+    // Screen-compatible context for text measurement; measuring selects fonts into it.
+    std::unique_ptr<vp::NullCanvas> m_reference;
+    TVmCustomController* m_mainController = nullptr;
+    std::vector<TVmCustomBand*> m_bandOrder;
+    TVellumPrinterSettings* m_printerSettings;
+    // The device NewOutputDevice made; OutputDevice may point elsewhere.
+    std::unique_ptr<TVmPrinter> m_ownedDevice;
+    TVmPrinter* m_outputDevice = nullptr;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_cancelRequested{false};
+    // The run in progress, and where the last one ended (or where an appending run starts).
+    TVmPageComposer* m_composer = nullptr;
+    // The run's device, for a cancel from another thread.
+    std::atomic<TVmPrinter*> m_runDevice{nullptr};
+    TVmRunState m_lastRun;
+    QStringList m_description;
+    QString m_reportTitle;
+    TVellumOptions m_options = TVellumOptions(FirstPageHeader | LastPageFooter);
+    bool m_showProgress = true;
+    bool m_snapToGrid = true;
+};
+
+// The report component used on forms; its main controller walks `DataSet`.
+class TVellum : public TCustomVellum {
+    Q_OBJECT
+    Q_PROPERTY(vp::DataSet* DataSet READ DataSet WRITE SetDataSet)
+    VM_DEFAULT(DataSet, "")
+
+public:
+    explicit TVellum(vp::Component* owner);
+
+    TVmController* Controller() const;
+    vp::DataSet* DataSet() const;
+    void SetDataSet(vp::DataSet* dataSet);
+
+    // Records of the report's dataset, as the progress and the record-count printables see
+    // them: 1 when there is no open dataset or counting fails.
+    int RecordCount() const;
+
+    // Title band as header, detail band as detail, summary band as footer.
+    void AssignStandardBands() override;
+    void RunControllers() override;
+};
