@@ -1,4 +1,5 @@
 #include "VmCtrls.h"
+#include "ExprMemo_p.h"
 
 namespace {
 
