@@ -1,7 +1,7 @@
 // The band side of page composition: whether a band fits where the cursor stands or moves on,
 // where it goes, and how its printables print, continuing on further columns and pages.
 
-#include "PageComposer_p.h"
+#include "VmPageComposer_p.h"
 
 #include "Canvas.h"
 #include "ExportFilter.h"

@@ -1,4 +1,4 @@
-#include "PageComposer_p.h"
+#include "VmPageComposer_p.h"
 
 #include "Canvas.h"
 #include "ExportFilter.h"

@@ -1,4 +1,4 @@
-#include "PrintContext.h"
+#include "VmPrintContext.h"
 
 #include "Canvas.h"
 #include "ExportFilter.h"

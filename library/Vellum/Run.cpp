@@ -1,4 +1,4 @@
-#include "PageComposer_p.h"
+#include "VmPageComposer_p.h"
 
 #include "DataCancel.h"
 #include "DataSet.h"

@@ -1,5 +1,5 @@
 #include "VmCtrls.h"
-#include "ExprMemo_p.h"
+#include "VmExprMemo_p.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "CtrlsFixture.h"
 
-#include "ExprMemo_p.h"
+#include "VmExprMemo_p.h"
 #include "MemoryDataSet.h"
 #include "Query.h"
 

@@ -4,9 +4,9 @@
 
 #include "Alignment.h"
 #include "Control.h"
-#include "Frame.h"
-#include "PrintContext.h"
-#include "SizeObjects.h"
+#include "VmFrame.h"
+#include "VmPrintContext.h"
+#include "VmSizes.h"
 
 // Base of everything printed inside a band or directly on a report. Holds the size in report
 // units, the frame and the placement in the band; prints only its frame.

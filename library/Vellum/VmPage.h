@@ -2,7 +2,7 @@
 
 // The report's paper, margins and columns.
 
-#include "SizeObjects.h"
+#include "VmSizes.h"
 #include "VmPrntr.h"
 
 // The report's paper, margins and columns.

@@ -2,7 +2,7 @@
 
 // Group bands: a header printed whenever the value of an expression changes, with its footer.
 
-#include "Band.h"
+#include "VmBand.h"
 #include "VmExpr.h"
 
 #include <memory>

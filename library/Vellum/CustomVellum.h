@@ -3,13 +3,13 @@
 // The report component: owns its page, frame, band switches, main controller and band order,
 // and runs itself into pages, a printer or an export.
 
-#include "BasePanel.h"
-#include "Band.h"
-#include "Controller.h"
+#include "VmBasePanel.h"
+#include "VmBand.h"
+#include "VmController.h"
 #include "DataSet.h"
-#include "ReportBands.h"
-#include "ReportPage.h"
-#include "RunState.h"
+#include "VellumBands.h"
+#include "VmPage.h"
+#include "VmRunState.h"
 #include "VmExpr.h"
 #include "VmPrntr.h"
 

@@ -4,8 +4,8 @@
 
 #include "Control.h"
 #include "Font.h"
-#include "Frame.h"
-#include "SizeObjects.h"
+#include "VmFrame.h"
+#include "VmSizes.h"
 
 // Common base of the report and of every band.
 class TVmBasePanel : public vp::Control {

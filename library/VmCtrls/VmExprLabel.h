@@ -2,7 +2,7 @@
 
 // Expressions: the value of an expression, with totals over the records of its master.
 
-#include "Label.h"
+#include "VmLabel.h"
 #include "VmExpr.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include "Control.h"
 #include "Persistent.h"
-#include "ReportTypes.h"
+#include "VmReportTypes.h"
 
 #include <QList>
 #include <QRect>

@@ -2,7 +2,7 @@
 
 // Expression memos: lines of text with expressions in braces.
 
-#include "Label.h"
+#include "VmLabel.h"
 
 #include <memory>
 

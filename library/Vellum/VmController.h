@@ -5,7 +5,7 @@
 
 #include "Component.h"
 #include "DataSet.h"
-#include "ReportTypes.h"
+#include "VmReportTypes.h"
 #include "VmExpr.h"
 
 #include <unordered_map>

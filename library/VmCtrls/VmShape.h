@@ -3,7 +3,7 @@
 // Shapes: rectangles, ellipses and lines, with their pen and brush.
 
 #include "Canvas.h"
-#include "CtrlsTypes.h"
+#include "VmCtrlsTypes.h"
 #include "Vellum.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 // wrapping, cutting of over-long words, auto-size), printed line by line with band stretching
 // and continuation on the next page, every line handed to the export.
 
-#include "CtrlsTypes.h"
+#include "VmCtrlsTypes.h"
 #include "Vellum.h"
 
 #include <QColor>

@@ -4,7 +4,7 @@
 
 #include "Control.h"
 #include "Persistent.h"
-#include "ReportTypes.h"
+#include "VmReportTypes.h"
 
 #include <QColor>
 #include <QRect>

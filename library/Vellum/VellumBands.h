@@ -3,7 +3,7 @@
 // The report's switches for its standard bands.
 
 #include "Persistent.h"
-#include "ReportTypes.h"
+#include "VmReportTypes.h"
 
 // The report's switches for its standard bands, each bound to a band type through an index.
 class TVellumBands : public vp::Persistent {
