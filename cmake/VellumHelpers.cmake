@@ -33,6 +33,48 @@ function(vm_forbid_widgets target)
   endforeach()
 endfunction()
 
+# Refuses QtGui, and everything built on it, in a target that must run on QtCore alone
+# (components, datasets, expressions, the page store). The whole link closure counts, not only
+# the target's own list: a dependency that starts linking QtGui later breaks the promise as
+# much. Checked at the end of configuration, once every target's links are known.
+function(vm_require_qtcore_only target)
+  # A deferred call's arguments are read when it runs: EVAL puts the name itself in.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _vm_check_qtcore_only [[${target}]])")
+endfunction()
+
+function(_vm_check_qtcore_only target)
+  get_target_property(own ${target} LINK_LIBRARIES)
+  set(pending)
+  foreach(lib IN LISTS own)
+    list(APPEND pending "${lib}|${target}")
+  endforeach()
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending entry)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 lib)
+    list(GET entry 1 chain)
+    # $<LINK_ONLY:x>, $<TARGET_NAME_IF_EXISTS:x>: the name inside is what gets linked.
+    while(lib MATCHES "^\\$<[A-Z_]+:(.*)>$")
+      set(lib "${CMAKE_MATCH_1}")
+    endwhile()
+    if(lib STREQUAL "" OR lib MATCHES "\\$<" OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${lib}")
+    if(lib MATCHES "^Qt6?::Gui|Qt6Gui")
+      message(FATAL_ERROR "${target} must depend on QtCore only, but links ${lib} (${chain} -> ${lib})")
+    endif()
+    if(TARGET ${lib})
+      get_target_property(next ${lib} INTERFACE_LINK_LIBRARIES)
+      foreach(dep IN LISTS next)
+        list(APPEND pending "${dep}|${chain} -> ${lib}")
+      endforeach()
+    endif()
+  endwhile()
+endfunction()
+
 # vm_add_gtest(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
 # One executable per topic, registered with CTest as one test (gtest runs its cases).
 function(vm_add_gtest name)

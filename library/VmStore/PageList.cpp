@@ -1,4 +1,4 @@
-#include "VmPrntr.h"
+#include "VmStore.h"
 
 #include "Errors.h"
 #include "Rounding.h"
