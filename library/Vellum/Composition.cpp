@@ -1,7 +1,7 @@
 #include "Vellum.h"
 
 #include "Canvas.h"
-#include "ExportFilter.h"
+#include "VmExportFilter.h"
 #include "Rounding.h"
 
 #include <algorithm>

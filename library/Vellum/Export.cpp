@@ -1,6 +1,6 @@
 #include "Vellum.h"
 
-#include "ExportFilter.h"
+#include "VmExportFilter.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "DataCancel.h"
 #include "DataSet.h"
 #include "Errors.h"
-#include "ExportFilter.h"
+#include "VmExportFilter.h"
 #include "Rounding.h"
 
 #include <QPageLayout>

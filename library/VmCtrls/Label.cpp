@@ -1,7 +1,7 @@
 #include "VmCtrls.h"
 
 #include "Canvas.h"
-#include "ExportFilter.h"
+#include "VmExportFilter.h"
 #include "NullCanvas.h"
 #include "Rounding.h"
 #include "VmPrntr.h"

@@ -1,4 +1,4 @@
-#include "VmExport.h"
+#include "VmAbstractExportFilter.h"
 #include "VmExport_p.h"
 
 #include "Rounding.h"

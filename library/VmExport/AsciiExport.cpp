@@ -1,4 +1,4 @@
-#include "VmExport.h"
+#include "VmAsciiExportFilter.h"
 #include "VmExport_p.h"
 
 #include "Rounding.h"

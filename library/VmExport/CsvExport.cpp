@@ -1,6 +1,7 @@
-#include "VmExport.h"
+#include "VmCommaSeparatedFilter.h"
 
 #include "Vm3Const.h"
+#include "VmExportFilterLibrary.h"
 
 #include <atomic>
 

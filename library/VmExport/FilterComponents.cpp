@@ -1,4 +1,11 @@
-#include "VmExport.h"
+#include "VmCSVFilter.h"
+#include "VmHTMLFilter.h"
+#include "VmTextFilter.h"
+
+#include "VmAsciiExportFilter.h"
+#include "VmCommaSeparatedFilter.h"
+#include "VmExportFilterLibrary.h"
+#include "VmHTMLDocumentFilter.h"
 
 TVmTextFilter::TVmTextFilter(vp::Component* owner) : vp::Component(owner)
 {

@@ -1,4 +1,4 @@
-#include "VmExport.h"
+#include "VmHTMLDocumentFilter.h"
 
 #include "Rounding.h"
 #include "Vm3Const.h"

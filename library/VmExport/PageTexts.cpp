@@ -1,6 +1,6 @@
 #include "VmExport_p.h"
 
-#include "VmPrntr.h"
+#include "VmStream.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,7 @@
-#include "ExportFilter.h"
+#include "VmExportFilter.h"
 
 #include "Vm3Const.h"
+#include "VmExportFilterLibrary.h"
 
 #include <atomic>
 

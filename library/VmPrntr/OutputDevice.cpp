@@ -1,4 +1,4 @@
-#include "VmPrntr.h"
+#include "VmPrinter.h"
 
 #include "Errors.h"
 #include "Messages.h"
@@ -7,7 +7,10 @@
 #include "Printer.h"
 #include "Rounding.h"
 #include "Vm3Const.h"
+#include "VmEmfHeader.h"
 #include "VmError.h"
+#include "VmPreviewInterface.h"
+#include "VmStream.h"
 
 #include <QPainter>
 

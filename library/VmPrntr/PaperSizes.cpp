@@ -1,4 +1,4 @@
-#include "VmPrntr.h"
+#include "VmPaper.h"
 
 #include "Vm3Const.h"
 

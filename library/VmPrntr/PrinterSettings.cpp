@@ -1,8 +1,9 @@
-#include "VmPrntr.h"
+#include "PrinterSettings.h"
 
 #include "Messages.h"
 #include "Printer.h"
 #include "Rounding.h"
+#include "VmPrinterSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VmStore.h"
+#include "VmCompress.h"
 
 #include "Errors.h"
 

@@ -1,8 +1,10 @@
-#include "VmStore.h"
+#include "VmPageList.h"
 
 #include "Errors.h"
 #include "Rounding.h"
 #include "Vm3Const.h"
+#include "VmCompress.h"
+#include "VmEmfHeader.h"
 
 #include <QSaveFile>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "VmStore.h"
+#include "VmStream.h"
 
 #include "Errors.h"
 #include "Vm3Const.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportFilter.h"
+#include "VmExportFilter.h"
 #include "Locale.h"
 #include "VmCtrls.h"
 

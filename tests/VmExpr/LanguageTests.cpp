@@ -1,6 +1,7 @@
 // The language itself: one table of expression text against what it evaluates to.
 
 #include "ExprTestSupport.h"
+#include "VmExpr_p.h"
 
 namespace {
 
