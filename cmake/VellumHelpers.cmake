@@ -1,5 +1,7 @@
 # Shared helpers for the Vellum build.
 
+include(GNUInstallDirs)
+
 function(vm_add_subdirectory_if_exists dir)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
@@ -20,6 +22,37 @@ function(vm_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
                                                QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+endfunction()
+
+# Headers are included by their path from the repository root ("platform/core/Font.h",
+# "library/VmExpr/VmExpr.h"), so that no bare name of ours can collide with one of a program
+# that embeds Vellum. The root is every library's public include directory in the build tree,
+# include/vellum once installed; tools/check-includes.sh keeps the sources to the rule.
+function(vm_root_includes target)
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vellum>)
+  # Bare names still resolve until every include is written from the root.
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vellum/${rel}>)
+endfunction()
+
+# A library of the installed package: Vellum::<target>, under the same name for a project that
+# adds this tree with add_subdirectory as for one that uses find_package(Vellum). The library
+# and its public headers (not the *_p.h ones) install under the module's path from the root.
+function(vm_install_module target)
+  add_library(Vellum::${target} ALIAS ${target})
+  install(TARGETS ${target} EXPORT VellumTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  get_target_property(sources ${target} SOURCES)
+  set(headers)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.h$" AND NOT source MATCHES "_p\\.h$")
+      list(APPEND headers ${source})
+    endif()
+  endforeach()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vellum/${rel})
 endfunction()
 
 # Refuses QtWidgets in a target that must stay free of windows (engine, controls,
