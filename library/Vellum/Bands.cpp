@@ -1,6 +1,6 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "Vm3Const.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <unordered_set>
 

@@ -1,8 +1,8 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "Canvas.h"
-#include "VmExportFilter.h"
-#include "Rounding.h"
+#include "platform/draw/Canvas.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "VmExportFilter.h"
+#include "library/VmPrntr/VmExportFilter.h"
 
 #include <memory>
 

@@ -7,14 +7,14 @@
 // the units the designer chose. Bands and printables are owned by the form that holds the
 // report; on the design surface they are child controls of the report.
 
-#include "Alignment.h"
-#include "Component.h"
-#include "Control.h"
-#include "DataSet.h"
-#include "Font.h"
-#include "Persistent.h"
-#include "VmExpr.h"
-#include "VmPrntr.h"
+#include "platform/core/Alignment.h"
+#include "platform/core/Component.h"
+#include "platform/gui/Control.h"
+#include "platform/data/DataSet.h"
+#include "platform/gui/Font.h"
+#include "platform/core/Persistent.h"
+#include "library/VmExpr/VmExpr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QColor>
 #include <QFlags>

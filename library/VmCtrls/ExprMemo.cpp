@@ -1,4 +1,4 @@
-#include "VmCtrls.h"
+#include "library/VmCtrls/VmCtrls.h"
 
 namespace {
 

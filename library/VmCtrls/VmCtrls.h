@@ -5,9 +5,9 @@
 // cutting of over-long words, auto-size, printing line by line with band stretching and
 // continuation on the next page, and handing every line to the export filter.
 
-#include "Canvas.h"
-#include "Vellum.h"
-#include "VmExpr.h"
+#include "platform/draw/Canvas.h"
+#include "library/Vellum/Vellum.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "VmCommaSeparatedFilter.h"
+#include "library/VmExport/VmCommaSeparatedFilter.h"
 
-#include "Vm3Const.h"
-#include "VmExportFilterLibrary.h"
+#include "library/Vm3Const/Vm3Const.h"
+#include "library/VmPrntr/VmExportFilterLibrary.h"
 
 #include <atomic>
 

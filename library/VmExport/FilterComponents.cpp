@@ -1,11 +1,11 @@
-#include "VmCSVFilter.h"
-#include "VmHTMLFilter.h"
-#include "VmTextFilter.h"
+#include "library/VmExport/VmCSVFilter.h"
+#include "library/VmExport/VmHTMLFilter.h"
+#include "library/VmExport/VmTextFilter.h"
 
-#include "VmAsciiExportFilter.h"
-#include "VmCommaSeparatedFilter.h"
-#include "VmExportFilterLibrary.h"
-#include "VmHTMLDocumentFilter.h"
+#include "library/VmExport/VmAsciiExportFilter.h"
+#include "library/VmExport/VmCommaSeparatedFilter.h"
+#include "library/VmPrntr/VmExportFilterLibrary.h"
+#include "library/VmExport/VmHTMLDocumentFilter.h"
 
 TVmTextFilter::TVmTextFilter(vp::Component* owner) : vp::Component(owner)
 {

@@ -1,6 +1,6 @@
-#include "VmExport_p.h"
+#include "library/VmExport/VmExport_p.h"
 
-#include "VmStream.h"
+#include "library/VmStore/VmStream.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VmExportFilter.h"
+#include "library/VmPrntr/VmExportFilter.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VmAbstractExportFilter.h"
+#include "library/VmExport/VmAbstractExportFilter.h"
 
 #include <QString>
 

@@ -3,12 +3,12 @@
 // Text, CSV and HTML export, and the components that offer them in the save dialog of every
 // preview while they exist.
 
-#include "VmAbstractExportFilter.h"
-#include "VmAsciiExportFilter.h"
-#include "VmCSVFilter.h"
-#include "VmCommaSeparatedFilter.h"
-#include "VmExportFilter.h"
-#include "VmExportFilterLibrary.h"
-#include "VmHTMLDocumentFilter.h"
-#include "VmHTMLFilter.h"
-#include "VmTextFilter.h"
+#include "library/VmExport/VmAbstractExportFilter.h"
+#include "library/VmExport/VmAsciiExportFilter.h"
+#include "library/VmExport/VmCSVFilter.h"
+#include "library/VmExport/VmCommaSeparatedFilter.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "library/VmPrntr/VmExportFilterLibrary.h"
+#include "library/VmExport/VmHTMLDocumentFilter.h"
+#include "library/VmExport/VmHTMLFilter.h"
+#include "library/VmExport/VmTextFilter.h"

@@ -4,8 +4,8 @@
 // naming the file and the system's reason), the texts of a page and the numbering of their
 // positions.
 
-#include "Alignment.h"
-#include "Font.h"
+#include "platform/core/Alignment.h"
+#include "platform/gui/Font.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VmEvResult.h"
+#include "library/VmExpr/VmEvResult.h"
 
 class TVmFiFoReader;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VmEvArgs.h"
-#include "VmEvElement.h"
-#include "VmEvResult.h"
-#include "VmFiFo.h"
+#include "library/VmExpr/VmEvArgs.h"
+#include "library/VmExpr/VmEvElement.h"
+#include "library/VmExpr/VmEvResult.h"
+#include "library/VmExpr/VmFiFo.h"
 
 // Base of every library function. Evaluating one gathers the argument values up to the
 // argument end, calls Accumulate during a totals pass, then ComputeResult.

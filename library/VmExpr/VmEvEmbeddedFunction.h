@@ -1,9 +1,9 @@
 #pragma once
 
-#include "VmEvElement.h"
-#include "VmEvResult.h"
-#include "VmEvaluator.h"
-#include "VmFiFo.h"
+#include "library/VmExpr/VmEvElement.h"
+#include "library/VmExpr/VmEvResult.h"
+#include "library/VmExpr/VmEvaluator.h"
+#include "library/VmExpr/VmFiFo.h"
 
 #include <QString>
 

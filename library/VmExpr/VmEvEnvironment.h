@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Persistent.h"
-#include "VmEvElement.h"
-#include "VmEvEmbeddedFunction.h"
-#include "VmEvResult.h"
-#include "VmEvaluator.h"
+#include "platform/core/Persistent.h"
+#include "library/VmExpr/VmEvElement.h"
+#include "library/VmExpr/VmEvEmbeddedFunction.h"
+#include "library/VmExpr/VmEvResult.h"
+#include "library/VmExpr/VmEvaluator.h"
 
 #include <QObject>
 #include <QString>

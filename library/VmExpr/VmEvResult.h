@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VmError.h"
+#include "library/Vm3Const/VmError.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VmEvElement.h"
-#include "VmEvResult.h"
-#include "VmFiFo.h"
+#include "library/VmExpr/VmEvElement.h"
+#include "library/VmExpr/VmEvResult.h"
+#include "library/VmExpr/VmFiFo.h"
 
 #include <QList>
 #include <QString>

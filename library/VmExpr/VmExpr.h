@@ -16,12 +16,12 @@
 // to an error element. Chains of operators (1 + 1 + ... + 1) are not nesting: any length compiles
 // and evaluates.
 
-#include "VmEvArgs.h"
-#include "VmEvElement.h"
-#include "VmEvElementFunction.h"
-#include "VmEvEmbeddedFunction.h"
-#include "VmEvEnvironment.h"
-#include "VmEvResult.h"
-#include "VmEvaluator.h"
-#include "VmFiFo.h"
-#include "VmFunctionLibrary.h"
+#include "library/VmExpr/VmEvArgs.h"
+#include "library/VmExpr/VmEvElement.h"
+#include "library/VmExpr/VmEvElementFunction.h"
+#include "library/VmExpr/VmEvEmbeddedFunction.h"
+#include "library/VmExpr/VmEvEnvironment.h"
+#include "library/VmExpr/VmEvResult.h"
+#include "library/VmExpr/VmEvaluator.h"
+#include "library/VmExpr/VmFiFo.h"
+#include "library/VmExpr/VmFunctionLibrary.h"

@@ -3,8 +3,8 @@
 // Internals shared by the sources of the expression module: helpers, the elements the compiler
 // places in a queue, and the built-in functions.
 
-#include "Vm3Const.h"
-#include "VmExpr.h"
+#include "library/Vm3Const/Vm3Const.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VmEvElement.h"
+#include "library/VmExpr/VmEvElement.h"
 
 #include <memory>
 #include <vector>

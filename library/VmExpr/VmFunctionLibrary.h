@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VmEvElement.h"
-#include "VmEvElementFunction.h"
+#include "library/VmExpr/VmEvElement.h"
+#include "library/VmExpr/VmEvElementFunction.h"
 
 #include <QString>
 #include <QStringView>

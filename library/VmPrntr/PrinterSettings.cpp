@@ -1,9 +1,9 @@
-#include "PrinterSettings.h"
+#include "library/VmPrntr/PrinterSettings.h"
 
-#include "Messages.h"
-#include "Printer.h"
-#include "Rounding.h"
-#include "VmPrinterSettings.h"
+#include "platform/core/Messages.h"
+#include "platform/gui/Printer.h"
+#include "platform/core/Rounding.h"
+#include "library/VmPrntr/VmPrinterSettings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VmPaper.h"
+#include "library/VmPrntr/VmPaper.h"
 
 #include <QPageLayout>
 

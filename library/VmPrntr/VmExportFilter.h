@@ -8,8 +8,8 @@
 // every laid-out line; at the end of a run that was not cancelled ClosePage for the last page;
 // then EndExport in every case.
 
-#include "Alignment.h"
-#include "Font.h"
+#include "platform/core/Alignment.h"
+#include "platform/gui/Font.h"
 
 #include <QColor>
 #include <QString>

@@ -3,7 +3,7 @@
 // The registry of the export filters the preview's save dialog offers, and the settings the
 // filter components share.
 
-#include "VmExportFilter.h"
+#include "library/VmPrntr/VmExportFilter.h"
 
 #include <QChar>
 #include <QString>

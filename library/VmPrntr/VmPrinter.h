@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Metafile.h"
-#include "PrinterSettings.h"
-#include "VmPageList.h"
-#include "VmPaper.h"
+#include "platform/draw/Metafile.h"
+#include "library/VmPrntr/PrinterSettings.h"
+#include "library/VmStore/VmPageList.h"
+#include "library/VmPrntr/VmPaper.h"
 
 #include <QObject>
 #include <QPageLayout>

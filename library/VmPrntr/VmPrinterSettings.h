@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Component.h"
-#include "Persistent.h"
-#include "VmPaper.h"
+#include "platform/core/Component.h"
+#include "platform/core/Persistent.h"
+#include "library/VmPrntr/VmPaper.h"
 
 #include <QObject>
 #include <QPageLayout>

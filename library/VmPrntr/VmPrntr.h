@@ -4,11 +4,11 @@
 // on, and the export filters a report can write to instead. The pages the device records go
 // to the page store (VmStore), which this header brings in.
 
-#include "PrinterSettings.h"
-#include "VmExportFilter.h"
-#include "VmExportFilterLibrary.h"
-#include "VmPaper.h"
-#include "VmPreviewInterface.h"
-#include "VmPrinter.h"
-#include "VmPrinterSettings.h"
-#include "VmStore.h"
+#include "library/VmPrntr/PrinterSettings.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "library/VmPrntr/VmExportFilterLibrary.h"
+#include "library/VmPrntr/VmPaper.h"
+#include "library/VmPrntr/VmPreviewInterface.h"
+#include "library/VmPrntr/VmPrinter.h"
+#include "library/VmPrntr/VmPrinterSettings.h"
+#include "library/VmStore/VmStore.h"

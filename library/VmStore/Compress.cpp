@@ -1,6 +1,6 @@
-#include "VmCompress.h"
+#include "library/VmStore/VmCompress.h"
 
-#include "Errors.h"
+#include "platform/core/Errors.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VmStream.h"
+#include "library/VmStore/VmStream.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 // file is made of. QtCore only, so that programs that read, write or convert prepared reports
 // need no drawing surface.
 
-#include "VmCompress.h"
-#include "VmEmfHeader.h"
-#include "VmPageList.h"
-#include "VmStream.h"
+#include "library/VmStore/VmCompress.h"
+#include "library/VmStore/VmEmfHeader.h"
+#include "library/VmStore/VmPageList.h"
+#include "library/VmStore/VmStream.h"

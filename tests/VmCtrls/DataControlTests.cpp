@@ -1,7 +1,7 @@
-#include "CtrlsFixture.h"
+#include "tests/VmCtrls/CtrlsFixture.h"
 
-#include "MemoryDataSet.h"
-#include "Query.h"
+#include "platform/data/MemoryDataSet.h"
+#include "platform/data/Query.h"
 
 #include <QDateTime>
 
