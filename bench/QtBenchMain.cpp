@@ -1,6 +1,6 @@
 // The main function of the benchmarks that draw or run reports: a Qt application without a
 // display, and no printers, so figures do not depend on the machine's print queues.
-#include "Printer.h"
+#include "platform/gui/Printer.h"
 
 #include <QGuiApplication>
 

@@ -1,8 +1,8 @@
 // Cost of the band list maintenance: every band that joins a report reorders and re-arranges
 // all of them, so building a report is quadratic in its bands. These figures show where that
 // starts to matter (designs hold tens of bands, generated ones a few hundred).
-#include "Locale.h"
-#include "Vellum.h"
+#include "platform/core/Locale.h"
+#include "library/Vellum/Vellum.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,11 +13,11 @@
 // Before timing, every case runs once with checks (record, order and page counts, the order
 // totals and the report total against SQL); a failed check aborts the program.
 
-#include "DatabaseAliases.h"
-#include "Query.h"
-#include "VmCtrls.h"
-#include "VmExport.h"
-#include "VmPrntr.h"
+#include "platform/data/DatabaseAliases.h"
+#include "platform/data/Query.h"
+#include "library/VmCtrls/VmCtrls.h"
+#include "library/VmExport/VmExport.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "ProcessMemory.h"
+#include "bench/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

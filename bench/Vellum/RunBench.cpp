@@ -1,11 +1,11 @@
 // A long grouped report run into the page store: records and pages per second, and the peak
 // resident memory of the run.
 
-#include "MemoryDataSet.h"
-#include "Vellum.h"
+#include "platform/data/MemoryDataSet.h"
+#include "library/Vellum/Vellum.h"
 
 
-#include "ProcessMemory.h"
+#include "bench/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 

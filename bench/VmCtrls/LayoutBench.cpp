@@ -1,5 +1,5 @@
 // Laid-out lines per second for word-wrapped memos measured with the real font.
-#include "VmCtrls.h"
+#include "library/VmCtrls/VmCtrls.h"
 
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // to the filter. Reports rows per second; the HTML memory cases report how much resident memory
 // the export of one continuous page takes as the report grows.
 
-#include "ProcessMemory.h"
-#include "VmExport.h"
+#include "bench/ProcessMemory.h"
+#include "library/VmExport/VmExport.h"
 
 #include <limits>
 

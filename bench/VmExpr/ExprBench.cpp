@@ -1,9 +1,9 @@
 // Evaluations per second of typical report expressions, and heap allocations per evaluation
 // (counted by replacing the global operator new and malloc in this binary).
 
-#include "Locale.h"
-#include "MemoryDataSet.h"
-#include "VmExpr.h"
+#include "platform/core/Locale.h"
+#include "platform/data/MemoryDataSet.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <benchmark/benchmark.h>
 

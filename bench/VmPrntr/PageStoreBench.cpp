@@ -1,11 +1,11 @@
 // Page store throughput and memory: pages added and fetched per second, bytes per page, coder
 // throughput, and resident memory while a long report is stored.
 
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "TestEmf.h"
+#include "tests/VmPrntr/TestEmf.h"
 
-#include "ProcessMemory.h"
+#include "bench/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 //
 //   bench_dataset                       all of it
 //   bench_dataset --benchmark_filter=Walk
-#include "Backends.h"
-#include "Database.h"
-#include "DatabaseAliases.h"
-#include "Query.h"
+#include "tests/platform/data/Backends.h"
+#include "platform/data/Database.h"
+#include "platform/data/DatabaseAliases.h"
+#include "platform/data/Query.h"
 
-#include "ProcessMemory.h"
+#include "bench/ProcessMemory.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // Recording and replaying a typical text-heavy page: 60 lines of text, some rules and a
 // picture on an A4 page at 96 dpi.
-#include "Metafile.h"
-#include "MetafileCanvas.h"
-#include "PageRender.h"
-#include "PainterCanvas.h"
-#include "Picture.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/PageRender.h"
+#include "platform/draw/PainterCanvas.h"
+#include "platform/draw/Picture.h"
 
 #include <QBuffer>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "Examples.h"
-#include "Examples_p.h"
+#include "demo/examples/Examples.h"
+#include "demo/examples/Examples_p.h"
 
-#include "Query.h"
-#include "Table.h"
+#include "platform/data/Query.h"
+#include "platform/data/Table.h"
 
 using namespace examples;
 

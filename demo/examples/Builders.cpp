@@ -1,6 +1,6 @@
-#include "Examples_p.h"
+#include "demo/examples/Examples_p.h"
 
-#include "Query.h"
+#include "platform/data/Query.h"
 
 namespace examples {
 

@@ -3,8 +3,8 @@
 // Building blocks the example builders share: the report settings every example design has in
 // common and the placement of bands and printables in design pixels.
 
-#include "DataSet.h"
-#include "VmCtrls.h"
+#include "platform/data/DataSet.h"
+#include "library/VmCtrls/VmCtrls.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "Examples.h"
-#include "Examples_p.h"
+#include "demo/examples/Examples.h"
+#include "demo/examples/Examples_p.h"
 
-#include "Query.h"
+#include "platform/data/Query.h"
 
 using namespace examples;
 

@@ -1,5 +1,5 @@
-#include "Examples.h"
-#include "Examples_p.h"
+#include "demo/examples/Examples.h"
+#include "demo/examples/Examples_p.h"
 
 using namespace examples;
 

@@ -1,6 +1,6 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "Rounding.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 #include <unordered_map>

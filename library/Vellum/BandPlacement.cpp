@@ -1,11 +1,11 @@
 // The band side of page composition: whether a band fits where the cursor stands or moves on,
 // where it goes, and how its printables print, continuing on further columns and pages.
 
-#include "VmPageComposer_p.h"
+#include "library/Vellum/VmPageComposer_p.h"
 
-#include "Canvas.h"
-#include "ExportFilter.h"
-#include "Rounding.h"
+#include "platform/draw/Canvas.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "platform/core/Rounding.h"
 
 #include <algorithm>
 

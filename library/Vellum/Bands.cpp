@@ -1,6 +1,6 @@
-#include "VmPageComposer_p.h"
+#include "library/Vellum/VmPageComposer_p.h"
 
-#include "Vm3Const.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <unordered_set>
 

@@ -1,6 +1,6 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "DataSet.h"
+#include "platform/data/DataSet.h"
 
 #include <algorithm>
 

@@ -3,15 +3,15 @@
 // The report component: owns its page, frame, band switches, main controller and band order,
 // and runs itself into pages, a printer or an export.
 
-#include "VmBasePanel.h"
-#include "VmBand.h"
-#include "VmController.h"
-#include "DataSet.h"
-#include "VellumBands.h"
-#include "VmPage.h"
-#include "VmRunState.h"
-#include "VmExpr.h"
-#include "VmPrntr.h"
+#include "library/Vellum/VmBasePanel.h"
+#include "library/Vellum/VmBand.h"
+#include "library/Vellum/VmController.h"
+#include "platform/data/DataSet.h"
+#include "library/Vellum/VellumBands.h"
+#include "library/Vellum/VmPage.h"
+#include "library/Vellum/VmRunState.h"
+#include "library/VmExpr/VmExpr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "DataSet.h"
-#include "Locale.h"
-#include "Messages.h"
-#include "Query.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Locale.h"
+#include "platform/core/Messages.h"
+#include "platform/data/Query.h"
 
 #include <QDate>
 #include <QElapsedTimer>

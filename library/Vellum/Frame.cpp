@@ -1,7 +1,7 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "Canvas.h"
-#include "Rounding.h"
+#include "platform/draw/Canvas.h"
+#include "platform/core/Rounding.h"
 
 // ---------------------------------------------------------------------------------------------
 // TVmFrame

@@ -1,8 +1,8 @@
-#include "VmPageComposer_p.h"
+#include "library/Vellum/VmPageComposer_p.h"
 
-#include "Canvas.h"
-#include "ExportFilter.h"
-#include "Rounding.h"
+#include "platform/draw/Canvas.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "platform/core/Rounding.h"
 
 #include <QPageLayout>
 

@@ -1,8 +1,8 @@
-#include "VmPrintContext.h"
+#include "library/Vellum/VmPrintContext.h"
 
-#include "Canvas.h"
-#include "ExportFilter.h"
-#include "Vellum.h"
+#include "platform/draw/Canvas.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "library/Vellum/Vellum.h"
 
 TVmPrintContext::TVmPrintContext(TVmPrinter* device, bool draw, TVmExportFilter* textSink,
                                  TVmCustomBand* band)

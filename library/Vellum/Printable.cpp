@@ -1,6 +1,6 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "Canvas.h"
+#include "platform/draw/Canvas.h"
 
 // ---------------------------------------------------------------------------------------------
 // TVmPrintable

@@ -1,10 +1,10 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "Locale.h"
-#include "NullCanvas.h"
-#include "Printer.h"
-#include "Rounding.h"
-#include "Vm3Const.h"
+#include "platform/core/Locale.h"
+#include "platform/draw/NullCanvas.h"
+#include "platform/gui/Printer.h"
+#include "platform/core/Rounding.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <QFont>
 #include <QGuiApplication>

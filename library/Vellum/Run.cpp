@@ -1,10 +1,10 @@
-#include "VmPageComposer_p.h"
+#include "library/Vellum/VmPageComposer_p.h"
 
-#include "DataCancel.h"
-#include "DataSet.h"
-#include "Errors.h"
-#include "ExportFilter.h"
-#include "Rounding.h"
+#include "platform/data/DataCancel.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Errors.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "platform/core/Rounding.h"
 
 #include <QPageLayout>
 

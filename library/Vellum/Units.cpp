@@ -1,7 +1,7 @@
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
-#include "Locale.h"
-#include "Rounding.h"
+#include "platform/core/Locale.h"
+#include "platform/core/Rounding.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -2,8 +2,8 @@
 
 // The report's switches for its standard bands.
 
-#include "Persistent.h"
-#include "VmReportTypes.h"
+#include "platform/core/Persistent.h"
+#include "library/Vellum/VmReportTypes.h"
 
 // The report's switches for its standard bands, each bound to a band type through an index.
 class TVellumBands : public vp::Persistent {

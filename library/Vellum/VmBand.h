@@ -3,8 +3,8 @@
 // Bands: horizontal strips of a report that each play one role on the printed page, and the
 // child bands that continue them.
 
-#include "VmBasePanel.h"
-#include "VmSizes.h"
+#include "library/Vellum/VmBasePanel.h"
+#include "library/Vellum/VmSizes.h"
 
 #include <QRect>
 

@@ -2,10 +2,10 @@
 
 // The common base of the report and its bands.
 
-#include "Control.h"
-#include "Font.h"
-#include "VmFrame.h"
-#include "VmSizes.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/Font.h"
+#include "library/Vellum/VmFrame.h"
+#include "library/Vellum/VmSizes.h"
 
 // Common base of the report and of every band.
 class TVmBasePanel : public vp::Control {

@@ -3,10 +3,10 @@
 // Controllers: the structure the band order is built from and the record loop that walks a
 // report's data.
 
-#include "Component.h"
-#include "DataSet.h"
-#include "VmReportTypes.h"
-#include "VmExpr.h"
+#include "platform/core/Component.h"
+#include "platform/data/DataSet.h"
+#include "library/Vellum/VmReportTypes.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <unordered_map>
 #include <vector>

@@ -2,9 +2,9 @@
 
 // The border lines of a band, a printable or the printable area of a page.
 
-#include "Control.h"
-#include "Persistent.h"
-#include "VmReportTypes.h"
+#include "platform/gui/Control.h"
+#include "platform/core/Persistent.h"
+#include "library/Vellum/VmReportTypes.h"
 
 #include <QColor>
 #include <QRect>

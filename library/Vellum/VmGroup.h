@@ -2,8 +2,8 @@
 
 // Group bands: a header printed whenever the value of an expression changes, with its footer.
 
-#include "VmBand.h"
-#include "VmExpr.h"
+#include "library/Vellum/VmBand.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 // The report's paper, margins and columns.
 
-#include "VmSizes.h"
-#include "VmPrntr.h"
+#include "library/Vellum/VmSizes.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 // The report's paper, margins and columns.
 class TVmPage : public TVmUnitBase {

@@ -6,7 +6,7 @@
 // report. Nothing here writes to the design: the page geometry and band widths the run lays
 // out with are copied when it begins.
 
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
 #include <QRect>
 

@@ -5,8 +5,8 @@
 // texts, and the band whose room a stretching printable grows into. The run makes one for
 // each print; a printable needs nothing else of the report to print.
 
-#include "Alignment.h"
-#include "Font.h"
+#include "platform/core/Alignment.h"
+#include "platform/gui/Font.h"
 
 #include <QColor>
 #include <QRect>

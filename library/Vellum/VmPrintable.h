@@ -2,11 +2,11 @@
 
 // The base of everything printed inside a band or directly on a report.
 
-#include "Alignment.h"
-#include "Control.h"
-#include "VmFrame.h"
-#include "VmPrintContext.h"
-#include "VmSizes.h"
+#include "platform/core/Alignment.h"
+#include "platform/gui/Control.h"
+#include "library/Vellum/VmFrame.h"
+#include "library/Vellum/VmPrintContext.h"
+#include "library/Vellum/VmSizes.h"
 
 // Base of everything printed inside a band or directly on a report. Holds the size in report
 // units, the frame and the placement in the band; prints only its frame.

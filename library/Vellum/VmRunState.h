@@ -3,7 +3,7 @@
 // Where a run stands and how it goes: the values a report's run-state names answer, and the
 // options a run takes.
 
-#include "VmReportTypes.h"
+#include "library/Vellum/VmReportTypes.h"
 
 class TVmPrinter;
 class TVmExportFilter;

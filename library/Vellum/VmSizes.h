@@ -4,9 +4,9 @@
 // tenths of a millimetre ("native" units) as long double and shown in the units the designer
 // chose.
 
-#include "Control.h"
-#include "Persistent.h"
-#include "VmReportTypes.h"
+#include "platform/gui/Control.h"
+#include "platform/core/Persistent.h"
+#include "library/Vellum/VmReportTypes.h"
 
 #include <QList>
 #include <QRect>

@@ -2,8 +2,8 @@
 
 // Bands that walk records of their own: sub-details.
 
-#include "VmBand.h"
-#include "VmController.h"
+#include "library/Vellum/VmBand.h"
+#include "library/Vellum/VmController.h"
 
 // A band that owns a controller of its own, driven by the records of its master.
 class TVmControllerBand : public TVmCustomBand {

@@ -1,4 +1,4 @@
-#include "Vm3Const.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 VmTexts& Vm3Const()
 {

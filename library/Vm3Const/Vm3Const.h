@@ -8,11 +8,11 @@
 //
 // Each area keeps its texts in a struct of its own below (one per module).
 
-#include "VmExportTexts.h"
-#include "VmEngineTexts.h"
-#include "VmPrinterTexts.h"
-#include "VmExprTexts.h"
-#include "VmCtrlsTexts.h"
+#include "library/Vm3Const/VmExportTexts.h"
+#include "library/Vm3Const/VmEngineTexts.h"
+#include "library/Vm3Const/VmPrinterTexts.h"
+#include "library/Vm3Const/VmExprTexts.h"
+#include "library/Vm3Const/VmCtrlsTexts.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "VmCtrls.h"
+#include "library/VmCtrls/VmCtrls.h"
 
-#include "DataSet.h"
-#include "Locale.h"
-#include "Vm3Const.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Locale.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
-#include "VmCtrls.h"
-#include "VmExprMemo_p.h"
+#include "library/VmCtrls/VmCtrls.h"
+#include "library/VmCtrls/VmExprMemo_p.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "VmCtrls.h"
+#include "library/VmCtrls/VmCtrls.h"
 
-#include "Canvas.h"
-#include "ExportFilter.h"
-#include "NullCanvas.h"
-#include "Rounding.h"
-#include "VmPrntr.h"
+#include "platform/draw/Canvas.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "platform/draw/NullCanvas.h"
+#include "platform/core/Rounding.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QGuiApplication>
 

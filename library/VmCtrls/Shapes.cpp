@@ -1,10 +1,10 @@
-#include "VmCtrls.h"
+#include "library/VmCtrls/VmCtrls.h"
 
-#include "Canvas.h"
-#include "DataSet.h"
-#include "Picture.h"
-#include "Rounding.h"
-#include "VmPrntr.h"
+#include "platform/draw/Canvas.h"
+#include "platform/data/DataSet.h"
+#include "platform/draw/Picture.h"
+#include "platform/core/Rounding.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 // ---------------------------------------------------------------------------------------------
 // TVmPen, TVmBrush

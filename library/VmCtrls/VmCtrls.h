@@ -3,11 +3,11 @@
 // The printable controls: labels and memos, field texts, system data, expressions, expression
 // memos, shapes and field images. One header per control behind this one.
 
-#include "VmCtrlsTypes.h"
-#include "VmLabel.h"
-#include "VmDBText.h"
-#include "VmSysData.h"
-#include "VmExprLabel.h"
-#include "VmExprMemo.h"
-#include "VmShape.h"
-#include "VmDBImage.h"
+#include "library/VmCtrls/VmCtrlsTypes.h"
+#include "library/VmCtrls/VmLabel.h"
+#include "library/VmCtrls/VmDBText.h"
+#include "library/VmCtrls/VmSysData.h"
+#include "library/VmCtrls/VmExprLabel.h"
+#include "library/VmCtrls/VmExprMemo.h"
+#include "library/VmCtrls/VmShape.h"
+#include "library/VmCtrls/VmDBImage.h"

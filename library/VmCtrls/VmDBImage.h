@@ -2,7 +2,7 @@
 
 // Field images: the picture held in a graphic field.
 
-#include "Vellum.h"
+#include "library/Vellum/Vellum.h"
 
 #include <QString>
 

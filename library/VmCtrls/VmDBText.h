@@ -2,7 +2,7 @@
 
 // Field text: the value of one field of a dataset.
 
-#include "VmLabel.h"
+#include "library/VmCtrls/VmLabel.h"
 
 // The value of one field of a dataset, formatted by the field's kind and an optional mask.
 class TVmDBText : public TVmCustomLabel {

@@ -2,8 +2,8 @@
 
 // Expressions: the value of an expression, with totals over the records of its master.
 
-#include "VmLabel.h"
-#include "VmExpr.h"
+#include "library/VmCtrls/VmLabel.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 // Expression memos: lines of text with expressions in braces.
 
-#include "VmLabel.h"
+#include "library/VmCtrls/VmLabel.h"
 
 #include <memory>
 

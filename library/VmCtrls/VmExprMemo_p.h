@@ -3,7 +3,7 @@
 // The merger of expression memos: finds the parts in braces of a text, evaluates them and
 // merges their values into it.
 
-#include "VmExpr.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 // wrapping, cutting of over-long words, auto-size), printed line by line with band stretching
 // and continuation on the next page, every line handed to the export.
 
-#include "VmCtrlsTypes.h"
-#include "Vellum.h"
+#include "library/VmCtrls/VmCtrlsTypes.h"
+#include "library/Vellum/Vellum.h"
 
 #include <QColor>
 #include <QString>

@@ -2,9 +2,9 @@
 
 // Shapes: rectangles, ellipses and lines, with their pen and brush.
 
-#include "Canvas.h"
-#include "VmCtrlsTypes.h"
-#include "Vellum.h"
+#include "platform/draw/Canvas.h"
+#include "library/VmCtrls/VmCtrlsTypes.h"
+#include "library/Vellum/Vellum.h"
 
 #include <QColor>
 

@@ -2,7 +2,7 @@
 
 // System data: the time, date, page number, title, record count or number.
 
-#include "VmLabel.h"
+#include "library/VmCtrls/VmLabel.h"
 
 // A system value (time, date, page number, title, record count or number) after a prefix.
 class TVmSysData : public TVmCustomLabel {

@@ -1,8 +1,8 @@
-#include "VmExport.h"
-#include "VmExport_p.h"
+#include "library/VmExport/VmAsciiExportFilter.h"
+#include "library/VmExport/VmExport_p.h"
 
-#include "Rounding.h"
-#include "Vm3Const.h"
+#include "platform/core/Rounding.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <QFile>
 

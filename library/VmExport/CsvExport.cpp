@@ -1,6 +1,7 @@
-#include "VmExport.h"
+#include "library/VmExport/VmCommaSeparatedFilter.h"
 
-#include "Vm3Const.h"
+#include "library/Vm3Const/Vm3Const.h"
+#include "library/VmPrntr/VmExportFilterLibrary.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-#include "VmExport_p.h"
+#include "library/VmExport/VmExport_p.h"
 
-#include "Errors.h"
-#include "Vm3Const.h"
+#include "platform/core/Errors.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <QFile>
 

@@ -1,4 +1,11 @@
-#include "VmExport.h"
+#include "library/VmExport/VmCSVFilter.h"
+#include "library/VmExport/VmHTMLFilter.h"
+#include "library/VmExport/VmTextFilter.h"
+
+#include "library/VmExport/VmAsciiExportFilter.h"
+#include "library/VmExport/VmCommaSeparatedFilter.h"
+#include "library/VmPrntr/VmExportFilterLibrary.h"
+#include "library/VmExport/VmHTMLDocumentFilter.h"
 
 TVmTextFilter::TVmTextFilter(vp::Component* owner) : vp::Component(owner)
 {

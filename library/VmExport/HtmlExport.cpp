@@ -1,7 +1,7 @@
-#include "VmExport.h"
+#include "library/VmExport/VmHTMLDocumentFilter.h"
 
-#include "Rounding.h"
-#include "Vm3Const.h"
+#include "platform/core/Rounding.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
-#include "VmExport_p.h"
+#include "library/VmExport/VmExport_p.h"
 
-#include "VmPrntr.h"
+#include "library/VmStore/VmStream.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "VmExport.h"
+#include "library/VmExport/VmExport_p.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,11 @@
 #pragma once
 
-// File handling shared by the export filters. Every failure raises vp::EFileError naming the
-// file and the system's reason.
+// Internals shared by the export filters: file handling (every failure raises vp::EFileError
+// naming the file and the system's reason), the texts of a page and the numbering of their
+// positions.
 
-#include "VmExport.h"
+#include "platform/core/Alignment.h"
+#include "platform/gui/Font.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +23,43 @@ std::unique_ptr<QFile> VmCreateExportFile(const QString& fileName);
 // Writes all of `bytes`; `fileName` names the target in the error.
 void VmWriteExport(QIODevice& output, const QByteArray& bytes, const QString& fileName);
 void VmCloseExportFile(QFile& file);
+
+// One placed text of the current page.
+struct TTextEntry {
+    QString Text;
+    long double X = 0;  // 0.1 mm, as received
+    long double Y = 0;
+    TAlignment Alignment = taLeftJustify;
+    vp::FontSpec Font;
+};
+
+struct TVmPositionEntry {
+    long double ExactValue = 0;  // the first position seen (0.1 mm)
+    int Number = 0;              // rank among the positions, 1-based; 0 while unnumbered
+    int Clients = 1;             // texts sharing the position
+    bool Numbered = false;
+};
+
+// Turns the distinct positions of a page into ranks: positions that round to the same whole
+// 0.1 mm are one position, numbered in ascending order from 1. Positions of 0 or less get no
+// number; there is no upper bound, as a continuous page has no bottom.
+class TVmPositions {
+public:
+    // Accepts positions until NumberPositions.
+    void AddPosition(long double value);
+    void NumberPositions();
+    // The number of the position `value` rounds to; 0 when it has none.
+    int FindNumber(long double value) const;
+
+    bool Updating() const { return m_updating; }
+    const std::vector<TVmPositionEntry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<TVmPositionEntry> m_entries;
+    // Rounded position to its entry: lookups never walk the list.
+    std::unordered_map<long double, int> m_index;
+    bool m_updating = true;
+};
 
 // The texts of one page, handed out line by line in the order of their lines (ascending
 // position rounded to whole 0.1 mm) and, within a line, in arrival order. A page may be as long

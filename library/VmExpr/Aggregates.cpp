@@ -1,7 +1,7 @@
 // SUM, AVERAGE, MAX, MIN and COUNT: running values that span the records of a totals pass.
 // Each keeps a single value, so a pass costs one evaluation per record and no storage per record.
 
-#include "VmExpr_p.h"
+#include "library/VmExpr/VmExpr_p.h"
 
 #include <cmath>
 

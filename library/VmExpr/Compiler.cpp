@@ -2,10 +2,10 @@
 // outside quotes, brackets and parentheses, and the pieces are appended to the queue in prefix
 // order. Pieces are views into the compiled text; nothing is copied while splitting.
 
-#include "VmExpr_p.h"
+#include "library/VmExpr/VmExpr_p.h"
 
-#include "DataSet.h"
-#include "Locale.h"
+#include "platform/data/DataSet.h"
+#include "platform/core/Locale.h"
 
 #include <cmath>
 

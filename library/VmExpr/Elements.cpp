@@ -1,6 +1,6 @@
-#include "VmExpr_p.h"
+#include "library/VmExpr/VmExpr_p.h"
 
-#include "DataSet.h"
+#include "platform/data/DataSet.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,8 @@
 // Named expression environments and the shared environment.
 
-#include "VmExpr_p.h"
+#include "library/VmExpr/VmExpr_p.h"
 
-#include "Locale.h"
+#include "platform/core/Locale.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,9 +1,9 @@
 // The function registry and the plain built-in functions.
 
-#include "VmExpr_p.h"
+#include "library/VmExpr/VmExpr_p.h"
 
-#include "Locale.h"
-#include "Rounding.h"
+#include "platform/core/Locale.h"
+#include "platform/core/Rounding.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,6 +1,6 @@
-#include "VmExpr_p.h"
+#include "library/VmExpr/VmExpr_p.h"
 
-#include "Locale.h"
+#include "platform/core/Locale.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
-#include "ExportFilter.h"
+#include "library/VmPrntr/VmExportFilter.h"
 
-#include "Vm3Const.h"
+#include "library/Vm3Const/Vm3Const.h"
+#include "library/VmPrntr/VmExportFilterLibrary.h"
 
 #include <atomic>
 

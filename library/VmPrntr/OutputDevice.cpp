@@ -1,13 +1,16 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrinter.h"
 
-#include "Errors.h"
-#include "Messages.h"
-#include "MetafileCanvas.h"
-#include "PainterCanvas.h"
-#include "Printer.h"
-#include "Rounding.h"
-#include "Vm3Const.h"
-#include "VmError.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Messages.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/PainterCanvas.h"
+#include "platform/gui/Printer.h"
+#include "platform/core/Rounding.h"
+#include "library/Vm3Const/Vm3Const.h"
+#include "library/VmStore/VmEmfHeader.h"
+#include "library/Vm3Const/VmError.h"
+#include "library/VmPrntr/VmPreviewInterface.h"
+#include "library/VmStore/VmStream.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPaper.h"
 
-#include "Vm3Const.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <array>
 

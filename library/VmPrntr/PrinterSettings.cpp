@@ -1,8 +1,9 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/PrinterSettings.h"
 
-#include "Messages.h"
-#include "Printer.h"
-#include "Rounding.h"
+#include "platform/core/Messages.h"
+#include "platform/gui/Printer.h"
+#include "platform/core/Rounding.h"
+#include "library/VmPrntr/VmPrinterSettings.h"
 
 namespace {
 

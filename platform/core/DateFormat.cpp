@@ -1,4 +1,4 @@
-#include "Locale.h"
+#include "platform/core/Locale.h"
 
 namespace vp {
 

@@ -1,4 +1,4 @@
-#include "Persistent.h"
+#include "platform/core/Persistent.h"
 
 #include <QMetaProperty>
 

@@ -1,4 +1,4 @@
-#include "DataCancel.h"
+#include "platform/data/DataCancel.h"
 
 namespace vp {
 

@@ -1,7 +1,7 @@
-#include "DataSet.h"
+#include "platform/data/DataSet.h"
 
-#include "Errors.h"
-#include "Locale.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Locale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "Database.h"
+#include "platform/data/Database.h"
 
-#include "DatabaseAliases.h"
-#include "Errors.h"
-#include "SqlDriver_p.h"
-#include "SqlText_p.h"
+#include "platform/data/DatabaseAliases.h"
+#include "platform/core/Errors.h"
+#include "platform/data/SqlDriver_p.h"
+#include "platform/data/SqlText_p.h"
 
 namespace vp {
 

@@ -1,6 +1,6 @@
-#include "DatabaseAliases.h"
+#include "platform/data/DatabaseAliases.h"
 
-#include "Errors.h"
+#include "platform/core/Errors.h"
 
 #include <QCoreApplication>
 #include <QDir>

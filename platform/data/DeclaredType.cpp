@@ -1,4 +1,4 @@
-#include "DeclaredType.h"
+#include "platform/data/DeclaredType.h"
 
 #include <QStringList>
 

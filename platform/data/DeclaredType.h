@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataSet.h"
+#include "platform/data/DataSet.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "MemoryDataSet.h"
+#include "platform/data/MemoryDataSet.h"
 
-#include "Errors.h"
+#include "platform/core/Errors.h"
 
 namespace vp {
 

@@ -1,9 +1,9 @@
-#include "SqlDriver_p.h"
+#include "platform/data/SqlDriver_p.h"
 
-#include "DataCancel.h"
-#include "DatabaseAliases.h"
-#include "DeclaredType.h"
-#include "Errors.h"
+#include "platform/data/DataCancel.h"
+#include "platform/data/DatabaseAliases.h"
+#include "platform/data/DeclaredType.h"
+#include "platform/core/Errors.h"
 
 #include <QElapsedTimer>
 

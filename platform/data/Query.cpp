@@ -1,9 +1,9 @@
-#include "Query.h"
+#include "platform/data/Query.h"
 
-#include "Errors.h"
-#include "Locale.h"
-#include "SqlDriver_p.h"
-#include "SqlText_p.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Locale.h"
+#include "platform/data/SqlDriver_p.h"
+#include "platform/data/SqlText_p.h"
 
 #include <cmath>
 

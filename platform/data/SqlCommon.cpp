@@ -1,4 +1,4 @@
-#include "SqlDriver_p.h"
+#include "platform/data/SqlDriver_p.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "SqlDataSet.h"
+#include "platform/data/SqlDataSet.h"
 
-#include "DatabaseAliases.h"
-#include "Errors.h"
-#include "SqlDriver_p.h"
+#include "platform/data/DatabaseAliases.h"
+#include "platform/core/Errors.h"
+#include "platform/data/SqlDriver_p.h"
 
 namespace vp {
 

@@ -2,7 +2,7 @@
 
 // The two database drivers behind one small interface. Internal to the dataset layer.
 
-#include "DataSet.h"
+#include "platform/data/DataSet.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "SqlText_p.h"
+#include "platform/data/SqlText_p.h"
 
-#include "Locale.h"
+#include "platform/core/Locale.h"
 
 namespace vp {
 

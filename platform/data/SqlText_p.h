@@ -2,7 +2,7 @@
 
 // Reading the SQL text of a query: its named parameters and its date literals. Internal.
 
-#include "SqlDriver_p.h"
+#include "platform/data/SqlDriver_p.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "SqlDriver_p.h"
+#include "platform/data/SqlDriver_p.h"
 
-#include "DeclaredType.h"
-#include "Errors.h"
+#include "platform/data/DeclaredType.h"
+#include "platform/core/Errors.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "Table.h"
+#include "platform/data/Table.h"
 
-#include "Errors.h"
-#include "SqlDriver_p.h"
+#include "platform/core/Errors.h"
+#include "platform/data/SqlDriver_p.h"
 
 namespace vp {
 

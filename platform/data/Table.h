@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlDataSet.h"
+#include "platform/data/SqlDataSet.h"
 
 namespace vp {
 

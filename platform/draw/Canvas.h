@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Font.h"
+#include "platform/gui/Font.h"
 
 #include <QColor>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "Dib_p.h"
+#include "platform/draw/Dib_p.h"
 
 #include <QBuffer>
 #include <QImageReader>

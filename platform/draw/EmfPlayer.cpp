@@ -1,8 +1,8 @@
-#include "EmfPlayer.h"
+#include "platform/draw/EmfPlayer.h"
 
-#include "Dib_p.h"
-#include "EmfFormat_p.h"
-#include "TextMetrics.h"
+#include "platform/draw/Dib_p.h"
+#include "platform/draw/EmfFormat_p.h"
+#include "platform/draw/TextMetrics.h"
 
 #include <QPainter>
 #include <QPainterPath>

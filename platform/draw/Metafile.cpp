@@ -1,11 +1,11 @@
-#include "Metafile.h"
+#include "platform/draw/Metafile.h"
 
-#include "Canvas.h"
-#include "EmfFormat_p.h"
-#include "EmfPlayer.h"
-#include "Errors.h"
-#include "MetafileCanvas.h"
-#include "Picture.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/EmfFormat_p.h"
+#include "platform/draw/EmfPlayer.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/Picture.h"
 
 #include <QIODevice>
 #include <QPainter>

@@ -1,10 +1,10 @@
-#include "MetafileCanvas.h"
+#include "platform/draw/MetafileCanvas.h"
 
-#include "Dib_p.h"
-#include "EmfFormat_p.h"
-#include "Metafile.h"
-#include "Picture.h"
-#include "TextMetrics.h"
+#include "platform/draw/Dib_p.h"
+#include "platform/draw/EmfFormat_p.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/Picture.h"
+#include "platform/draw/TextMetrics.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "NullCanvas.h"
+#include "platform/draw/NullCanvas.h"
 
-#include "TextMetrics.h"
+#include "platform/draw/TextMetrics.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "PageRender.h"
+#include "platform/draw/PageRender.h"
 
-#include "Errors.h"
-#include "Metafile.h"
-#include "PainterCanvas.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/PainterCanvas.h"
 
 #include <QFile>
 #include <QPageLayout>

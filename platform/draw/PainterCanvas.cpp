@@ -1,7 +1,7 @@
-#include "PainterCanvas.h"
+#include "platform/draw/PainterCanvas.h"
 
-#include "Picture.h"
-#include "TextMetrics.h"
+#include "platform/draw/Picture.h"
+#include "platform/draw/TextMetrics.h"
 
 #include <QPaintDevice>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Canvas.h"
+#include "platform/draw/Canvas.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "Picture.h"
+#include "platform/draw/Picture.h"
 
-#include "Canvas.h"
-#include "Dib_p.h"
-#include "EmfFormat_p.h"
-#include "Errors.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/Dib_p.h"
+#include "platform/draw/EmfFormat_p.h"
+#include "platform/core/Errors.h"
 
 #include <QFile>
 #include <QPainter>

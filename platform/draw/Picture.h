@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Metafile.h"
+#include "platform/draw/Metafile.h"
 
 #include <QImage>
 

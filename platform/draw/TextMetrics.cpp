@@ -1,6 +1,6 @@
-#include "TextMetrics.h"
+#include "platform/draw/TextMetrics.h"
 
-#include "Font.h"
+#include "platform/gui/Font.h"
 
 #include <QFont>
 #include <QGlyphRun>

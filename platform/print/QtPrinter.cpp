@@ -1,6 +1,6 @@
-#include "QtPrinter.h"
+#include "platform/print/QtPrinter.h"
 
-#include "Errors.h"
+#include "platform/core/Errors.h"
 
 #include <QDir>
 #include <QPageSize>

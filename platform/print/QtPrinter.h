@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Printer.h"
+#include "platform/gui/Printer.h"
 
 #include <memory>
 

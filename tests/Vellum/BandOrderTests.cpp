@@ -1,4 +1,4 @@
-#include "Fixtures.h"
+#include "tests/Vellum/Fixtures.h"
 
 #include <cmath>
 

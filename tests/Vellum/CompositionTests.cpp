@@ -1,6 +1,6 @@
-#include "RunFixture.h"
+#include "tests/Vellum/RunFixture.h"
 
-#include "PageRender.h"
+#include "platform/draw/PageRender.h"
 
 #include <QImage>
 

@@ -1,13 +1,13 @@
 // Reports over the demo database in SQLite and PostgreSQL, run end to end.
-#include "RunFixture.h"
+#include "tests/Vellum/RunFixture.h"
 
-#include "../platform/data/Backends.h"
+#include "tests/platform/data/Backends.h"
 
-#include "Database.h"
-#include "DatabaseAliases.h"
-#include "DemoData.h"
-#include "Locale.h"
-#include "Query.h"
+#include "platform/data/Database.h"
+#include "platform/data/DatabaseAliases.h"
+#include "tools/demodata/DemoData.h"
+#include "platform/core/Locale.h"
+#include "platform/data/Query.h"
 
 #include <QTemporaryDir>
 

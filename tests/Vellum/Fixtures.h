@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Locale.h"
-#include "Vellum.h"
+#include "platform/core/Locale.h"
+#include "library/Vellum/Vellum.h"
 
 #include <gtest/gtest.h>
 

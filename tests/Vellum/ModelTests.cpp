@@ -1,8 +1,8 @@
-#include "Fixtures.h"
+#include "tests/Vellum/Fixtures.h"
 
-#include "Canvas.h"
-#include "MemoryDataSet.h"
-#include "Vm3Const.h"
+#include "platform/draw/Canvas.h"
+#include "platform/data/MemoryDataSet.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <QGuiApplication>
 #include <QMetaProperty>

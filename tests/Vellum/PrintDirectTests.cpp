@@ -1,8 +1,8 @@
 // Running a report straight to a printer: a private spooler with a cups-pdf queue.
-#include "RunFixture.h"
+#include "tests/Vellum/RunFixture.h"
 
-#include "../VmPrntr/CupsSandbox.h"
-#include "QtPrinter.h"
+#include "tests/VmPrntr/CupsSandbox.h"
+#include "platform/print/QtPrinter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "RunFixture.h"
+#include "tests/Vellum/RunFixture.h"
 
-#include "PainterCanvas.h"
+#include "platform/draw/PainterCanvas.h"
 
 #include <QImage>
 

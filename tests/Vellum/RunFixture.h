@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Fixtures.h"
-#include "MemoryDataSet.h"
-#include "Printer.h"
-#include "VmPrntr.h"
+#include "tests/Vellum/Fixtures.h"
+#include "platform/data/MemoryDataSet.h"
+#include "platform/gui/Printer.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "RunFixture.h"
+#include "tests/Vellum/RunFixture.h"
 
 #include <QTimer>
 

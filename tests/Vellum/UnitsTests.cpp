@@ -1,6 +1,6 @@
-#include "Fixtures.h"
+#include "tests/Vellum/Fixtures.h"
 
-#include "Printer.h"
+#include "platform/gui/Printer.h"
 
 #include <QMetaProperty>
 

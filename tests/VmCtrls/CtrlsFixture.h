@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ExportFilter.h"
-#include "Locale.h"
-#include "VmCtrls.h"
+#include "library/VmPrntr/VmExportFilter.h"
+#include "platform/core/Locale.h"
+#include "library/VmCtrls/VmCtrls.h"
 
 #include <QGuiApplication>
 

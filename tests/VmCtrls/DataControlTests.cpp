@@ -1,8 +1,8 @@
-#include "CtrlsFixture.h"
+#include "tests/VmCtrls/CtrlsFixture.h"
 
-#include "VmExprMemo_p.h"
-#include "MemoryDataSet.h"
-#include "Query.h"
+#include "library/VmCtrls/VmExprMemo_p.h"
+#include "platform/data/MemoryDataSet.h"
+#include "platform/data/Query.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
 // Whole reports exported through a filter: the calls the filter receives, what the report keeps
 // afterwards, and a CSV file of a report on the demo database.
 
-#include "CtrlsFixture.h"
-#include "Query.h"
-#include "VmExport.h"
+#include "tests/VmCtrls/CtrlsFixture.h"
+#include "platform/data/Query.h"
+#include "library/VmExport/VmExport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "CtrlsFixture.h"
+#include "tests/VmCtrls/CtrlsFixture.h"
 
-#include "MemoryDataSet.h"
-#include "PageRender.h"
-#include "VmPrntr.h"
+#include "platform/data/MemoryDataSet.h"
+#include "platform/draw/PageRender.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QBuffer>
 #include <QImage>

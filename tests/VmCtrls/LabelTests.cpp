@@ -1,4 +1,4 @@
-#include "CtrlsFixture.h"
+#include "tests/VmCtrls/CtrlsFixture.h"
 
 namespace {
 

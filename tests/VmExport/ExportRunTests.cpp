@@ -1,8 +1,8 @@
 // Whole export runs through each filter, compared byte for byte with the golden files.
 
-#include "ExportScript.h"
+#include "tests/VmExport/ExportScript.h"
 
-#include "Errors.h"
+#include "platform/core/Errors.h"
 
 #include <QTemporaryDir>
 

@@ -4,7 +4,7 @@
 // OpenPage and its texts, then the last ClosePage (left out when the run is cancelled) and
 // EndExport.
 
-#include "VmExport.h"
+#include "library/VmExport/VmExport.h"
 
 #include <QByteArray>
 #include <QColor>

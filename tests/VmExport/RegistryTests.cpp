@@ -1,4 +1,4 @@
-#include "VmExport.h"
+#include "library/VmExport/VmExport.h"
 
 #include <QMetaEnum>
 #include <QStringList>

@@ -1,6 +1,7 @@
 // Columns and lines of the CSV and HTML export, cell quoting and escaping.
 
-#include "ExportScript.h"
+#include "tests/VmExport/ExportScript.h"
+#include "library/VmExport/VmExport_p.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 // Where texts land on the character grid of the text export.
 
-#include "ExportScript.h"
+#include "tests/VmExport/ExportScript.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 // Fields of in-memory datasets, and totals over records.
 
-#include "ExprTestSupport.h"
+#include "tests/VmExpr/ExprTestSupport.h"
 
-#include "MemoryDataSet.h"
+#include "platform/data/MemoryDataSet.h"
 
 #include <QDate>
 

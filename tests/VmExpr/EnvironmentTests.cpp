@@ -1,8 +1,8 @@
 // Named expressions: report environments, the shared environment and their persistence.
 
-#include "ExprTestSupport.h"
+#include "tests/VmExpr/ExprTestSupport.h"
 
-#include "MemoryDataSet.h"
+#include "platform/data/MemoryDataSet.h"
 
 #include <QCoreApplication>
 #include <QDate>

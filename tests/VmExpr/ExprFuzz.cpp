@@ -9,9 +9,9 @@
 //     mkdir -p /tmp/expr-corpus && build-fuzz/tests/VmExpr/vmexpr_fuzzer -max_total_time=600 \
 //         -max_len=4096 /tmp/expr-corpus
 
-#include "Locale.h"
-#include "MemoryDataSet.h"
-#include "VmExpr.h"
+#include "platform/core/Locale.h"
+#include "platform/data/MemoryDataSet.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <QString>
 

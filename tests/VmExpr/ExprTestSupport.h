@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Locale.h"
-#include "VmExpr.h"
+#include "platform/core/Locale.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The language itself: one table of expression text against what it evaluates to.
 
-#include "ExprTestSupport.h"
+#include "tests/VmExpr/ExprTestSupport.h"
+#include "library/VmExpr/VmExpr_p.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "Errors.h"
-#include "TestEmf.h"
+#include "platform/core/Errors.h"
+#include "tests/VmPrntr/TestEmf.h"
 
 #include <gtest/gtest.h>
 

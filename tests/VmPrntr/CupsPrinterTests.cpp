@@ -1,9 +1,9 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "CupsSandbox.h"
-#include "DevicePages.h"
-#include "Errors.h"
-#include "QtPrinter.h"
+#include "tests/VmPrntr/CupsSandbox.h"
+#include "tests/VmPrntr/DevicePages.h"
+#include "platform/core/Errors.h"
+#include "platform/print/QtPrinter.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 // Draws test pages on an output device: page i carries a dark block in column i of eight
 // (readable back from a PDF with PdfPageMarks) and its number as text.
 
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "Canvas.h"
+#include "platform/draw/Canvas.h"
 
 namespace vmtest {
 

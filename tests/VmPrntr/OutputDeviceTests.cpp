@@ -1,11 +1,11 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "DevicePages.h"
-#include "Errors.h"
-#include "Messages.h"
-#include "PageRender.h"
-#include "Printer.h"
-#include "VmError.h"
+#include "tests/VmPrntr/DevicePages.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Messages.h"
+#include "platform/draw/PageRender.h"
+#include "platform/gui/Printer.h"
+#include "library/Vm3Const/VmError.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

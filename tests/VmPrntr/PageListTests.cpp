@@ -1,8 +1,8 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "Errors.h"
-#include "FileSizeLimit.h"
-#include "TestEmf.h"
+#include "platform/core/Errors.h"
+#include "tests/VmPrntr/FileSizeLimit.h"
+#include "tests/VmPrntr/TestEmf.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QMetaEnum>
 

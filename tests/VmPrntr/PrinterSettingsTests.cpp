@@ -1,6 +1,6 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "Printer.h"
+#include "platform/gui/Printer.h"
 
 #include <gtest/gtest.h>
 

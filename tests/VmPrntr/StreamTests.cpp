@@ -1,7 +1,7 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "Errors.h"
-#include "FileSizeLimit.h"
+#include "platform/core/Errors.h"
+#include "tests/VmPrntr/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDir>

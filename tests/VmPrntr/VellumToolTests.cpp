@@ -1,6 +1,6 @@
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "TestEmf.h"
+#include "tests/VmPrntr/TestEmf.h"
 
 #include <QDir>
 #include <QFile>

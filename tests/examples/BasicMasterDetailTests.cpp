@@ -1,8 +1,8 @@
 // The basic master/detail example: customers in company order, each followed by its orders
 // under a line per payment terms and by the total of the orders' item totals.
-#include "ExampleFixture.h"
+#include "tests/examples/ExampleFixture.h"
 
-#include "../../demo/examples/Examples_p.h"
+#include "demo/examples/Examples_p.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // Every stored property of a form's components, as text: what saving the design would keep.
 // Two snapshots differ exactly when the stored design differs.
 
-#include "Component.h"
-#include "Persistent.h"
+#include "platform/core/Component.h"
+#include "platform/core/Persistent.h"
 
 #include <QMetaProperty>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // A run lays a report out with values of its own: the stored design is the same after any run,
 // to the page store, to an export, appended to another report's document, cancelled or failed.
-#include "DesignSnapshot.h"
-#include "ExampleFixture.h"
+#include "tests/examples/DesignSnapshot.h"
+#include "tests/examples/ExampleFixture.h"
 
-#include "VmExport.h"
+#include "library/VmExport/VmExport.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../VmCtrls/CtrlsFixture.h"
+#include "tests/VmCtrls/CtrlsFixture.h"
 
-#include "DatabaseAliases.h"
-#include "Examples.h"
-#include "Query.h"
+#include "platform/data/DatabaseAliases.h"
+#include "demo/examples/Examples.h"
+#include "platform/data/Query.h"
 
 #include <memory>
 

@@ -6,9 +6,9 @@
 // (or run build/tests/examples/examples_tests with the variable set and VELLUM_SOURCE_DIR
 // pointing at the checkout), then read the diff before committing it. None of these reports
 // prints the current date or time (the sale dates are data), so the files stay valid on any day.
-#include "ExampleFixture.h"
+#include "tests/examples/ExampleFixture.h"
 
-#include "VmExport.h"
+#include "library/VmExport/VmExport.h"
 
 #include <QDir>
 #include <QFile>

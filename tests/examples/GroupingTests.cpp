@@ -1,6 +1,6 @@
-#include "ExampleFixture.h"
+#include "tests/examples/ExampleFixture.h"
 
-#include "PageRender.h"
+#include "platform/draw/PageRender.h"
 
 #include <QImage>
 

@@ -1,8 +1,8 @@
 // The master/detail example whose event handlers move the customer block between bands, show
 // an order's number and date on its first item row only, and shade the item rows alternately.
-#include "ExampleFixture.h"
+#include "tests/examples/ExampleFixture.h"
 
-#include "../../demo/examples/Examples_p.h"
+#include "demo/examples/Examples_p.h"
 
 #include <map>
 

@@ -7,9 +7,9 @@
 //
 // --write-corpus saves the seed pages as a starting corpus for the real fuzzer (see
 // CMakeLists.txt in this folder for how to build and run it).
-#include "Metafile.h"
-#include "MetafileCanvas.h"
-#include "Picture.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/Picture.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 //
 // Any bytes must end in a drawing or a clean EGraphicError: no crash, no read outside the
 // buffer, no endless loop, no unbounded allocation.
-#include "EmfPlayer.h"
-#include "Errors.h"
-#include "Metafile.h"
-#include "Picture.h"
+#include "platform/draw/EmfPlayer.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/Picture.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "Component.h"
-#include "Control.h"
+#include "platform/core/Component.h"
+#include "platform/gui/Control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Rounding.h"
+#include "platform/core/Rounding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DemoData.h"
+#include "tools/demodata/DemoData.h"
 
-#include "Database.h"
+#include "platform/data/Database.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "DemoData.h"
+#include "tools/demodata/DemoData.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -2,10 +2,10 @@
 //   vellum-demodata OUTPUT.sqlite          the bundled SQLite file (replaced as a whole)
 //   vellum-demodata --target TARGET        any database target, e.g. a PostgreSQL connection
 //                                          string "postgresql:host=... dbname=..."
-#include "Database.h"
-#include "DatabaseAliases.h"
-#include "DemoData.h"
-#include "Errors.h"
+#include "platform/data/Database.h"
+#include "platform/data/DatabaseAliases.h"
+#include "tools/demodata/DemoData.h"
+#include "platform/core/Errors.h"
 
 #include <QDir>
 #include <QFile>

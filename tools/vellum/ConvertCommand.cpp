@@ -1,9 +1,9 @@
-#include "Command.h"
+#include "tools/vellum/Command.h"
 
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
-#include "Metafile.h"
-#include "PageRender.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/PageRender.h"
 
 #include <QFileInfo>
 #include <QTextStream>

@@ -1,7 +1,7 @@
-#include "Command.h"
+#include "tools/vellum/Command.h"
 
-#include "Metafile.h"
-#include "PageRender.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/PageRender.h"
 
 #include <QFile>
 #include <QImage>

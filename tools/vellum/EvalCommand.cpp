@@ -1,7 +1,7 @@
-#include "Command.h"
+#include "tools/vellum/Command.h"
 
-#include "Query.h"
-#include "VmExpr.h"
+#include "platform/data/Query.h"
+#include "library/VmExpr/VmExpr.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
-#include "Command.h"
+#include "tools/vellum/Command.h"
 
-#include "VmPrntr.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QTextStream>
 

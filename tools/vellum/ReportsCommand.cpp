@@ -1,11 +1,11 @@
-#include "Command.h"
+#include "tools/vellum/Command.h"
 
-#include "Examples.h"
-#include "Metafile.h"
-#include "PageRender.h"
-#include "VmCtrls.h"
-#include "VmExport.h"
-#include "VmPrntr.h"
+#include "demo/examples/Examples.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/PageRender.h"
+#include "library/VmCtrls/VmCtrls.h"
+#include "library/VmExport/VmExport.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QDir>
 #include <QTextStream>

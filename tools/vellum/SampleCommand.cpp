@@ -1,9 +1,9 @@
-#include "Command.h"
+#include "tools/vellum/Command.h"
 
-#include "Metafile.h"
-#include "MetafileCanvas.h"
-#include "PageRender.h"
-#include "Picture.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/PageRender.h"
+#include "platform/draw/Picture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Command.h"
+#include "tools/vellum/Command.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The dataset behaviour every adapter shares, run once per backend.
-#include "Backends.h"
+#include "tests/platform/data/Backends.h"
 
-#include "Errors.h"
-#include "Locale.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Locale.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "tests/platform/data/QtPrinters.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // The generated demo database, on SQLite and on PostgreSQL: every table and field the demo
 // reports name, with their kinds, and the content the reports rely on.
-#include "Backends.h"
+#include "tests/platform/data/Backends.h"
 
-#include "Database.h"
-#include "DatabaseAliases.h"
-#include "DemoData.h"
-#include "Errors.h"
-#include "Locale.h"
-#include "Query.h"
-#include "Table.h"
+#include "platform/data/Database.h"
+#include "platform/data/DatabaseAliases.h"
+#include "tools/demodata/DemoData.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Locale.h"
+#include "platform/data/Query.h"
+#include "platform/data/Table.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "tests/platform/data/QtPrinters.h"
 
 #include <set>
 

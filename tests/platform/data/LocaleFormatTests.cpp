@@ -1,8 +1,8 @@
-#include "Locale.h"
+#include "platform/core/Locale.h"
 
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "tests/platform/data/QtPrinters.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Backends.h"
+#include "tests/platform/data/Backends.h"
 
-#include "DeclaredType.h"
-#include "MemoryDataSet.h"
+#include "platform/data/DeclaredType.h"
+#include "platform/data/MemoryDataSet.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "Backends.h"
+#include "tests/platform/data/Backends.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // Reads that wait for a PostgreSQL server: a statement held up by another session's lock ends
 // with the read timeout or with a stop request, never waits for ever.
-#include "Backends.h"
+#include "tests/platform/data/Backends.h"
 
-#include "DataCancel.h"
-#include "Database.h"
-#include "DatabaseAliases.h"
-#include "Errors.h"
-#include "Query.h"
+#include "platform/data/DataCancel.h"
+#include "platform/data/Database.h"
+#include "platform/data/DatabaseAliases.h"
+#include "platform/core/Errors.h"
+#include "platform/data/Query.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Queries, parameters, master/detail links, tables and errors on every SQL backend.
-#include "Backends.h"
+#include "tests/platform/data/Backends.h"
 
-#include "DatabaseAliases.h"
-#include "Errors.h"
-#include "Locale.h"
-#include "Query.h"
-#include "Table.h"
+#include "platform/data/DatabaseAliases.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Locale.h"
+#include "platform/data/Query.h"
+#include "platform/data/Table.h"
 
 #include <gtest/gtest.h>
 
-#include "QtPrinters.h"
+#include "tests/platform/data/QtPrinters.h"
 
 #include <thread>
 

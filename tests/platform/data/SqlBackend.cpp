@@ -1,8 +1,8 @@
-#include "Backends.h"
+#include "tests/platform/data/Backends.h"
 
-#include "Database.h"
-#include "DatabaseAliases.h"
-#include "Query.h"
+#include "platform/data/Database.h"
+#include "platform/data/DatabaseAliases.h"
+#include "platform/data/Query.h"
 
 namespace {
 

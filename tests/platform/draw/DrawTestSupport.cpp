@@ -1,6 +1,6 @@
-#include "DrawTestSupport.h"
+#include "tests/platform/draw/DrawTestSupport.h"
 
-#include "Picture.h"
+#include "platform/draw/Picture.h"
 
 #include <QGuiApplication>
 #include <QPainter>

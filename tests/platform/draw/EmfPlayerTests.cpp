@@ -1,11 +1,11 @@
 // The player on metafiles as other writers make them, and on hostile bytes.
-#include "DrawTestSupport.h"
+#include "tests/platform/draw/DrawTestSupport.h"
 
-#include "EmfPlayer.h"
-#include "Errors.h"
-#include "Metafile.h"
-#include "MetafileCanvas.h"
-#include "PageRender.h"
+#include "platform/draw/EmfPlayer.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/PageRender.h"
 
 #include <QFile>
 

@@ -1,11 +1,11 @@
 // The recorder's bytes: header fields, record walk, object and text records.
-#include "DrawTestSupport.h"
+#include "tests/platform/draw/DrawTestSupport.h"
 
-#include "EmfPlayer.h"
-#include "Errors.h"
-#include "Metafile.h"
-#include "MetafileCanvas.h"
-#include "TextMetrics.h"
+#include "platform/draw/EmfPlayer.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/TextMetrics.h"
 
 #include <QBuffer>
 

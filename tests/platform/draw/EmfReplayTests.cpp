@@ -1,13 +1,13 @@
 // Replaying recorded pages against the same drawing done directly, and in other viewers.
-#include "DrawTestSupport.h"
+#include "tests/platform/draw/DrawTestSupport.h"
 
-#include "Metafile.h"
-#include "MetafileCanvas.h"
-#include "PageRender.h"
-#include "NullCanvas.h"
-#include "PainterCanvas.h"
-#include "Picture.h"
-#include "TextMetrics.h"
+#include "platform/draw/Metafile.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/PageRender.h"
+#include "platform/draw/NullCanvas.h"
+#include "platform/draw/PainterCanvas.h"
+#include "platform/draw/Picture.h"
+#include "platform/draw/TextMetrics.h"
 
 #include <QFile>
 #include <QFontInfo>

@@ -1,9 +1,9 @@
-#include "DrawTestSupport.h"
+#include "tests/platform/draw/DrawTestSupport.h"
 
-#include "Errors.h"
-#include "MetafileCanvas.h"
-#include "PageRender.h"
-#include "Picture.h"
+#include "platform/core/Errors.h"
+#include "platform/draw/MetafileCanvas.h"
+#include "platform/draw/PageRender.h"
+#include "platform/draw/Picture.h"
 
 #include <QBuffer>
 

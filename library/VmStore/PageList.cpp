@@ -1,8 +1,10 @@
-#include "VmPrntr.h"
+#include "library/VmStore/VmPageList.h"
 
-#include "Errors.h"
-#include "Rounding.h"
-#include "Vm3Const.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Rounding.h"
+#include "library/Vm3Const/Vm3Const.h"
+#include "library/VmStore/VmCompress.h"
+#include "library/VmStore/VmEmfHeader.h"
 
 #include <QSaveFile>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "Printer.h"
+#include "platform/gui/Printer.h"
 
 #include <mutex>
 

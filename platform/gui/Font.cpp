@@ -1,4 +1,4 @@
-#include "Font.h"
+#include "platform/gui/Font.h"
 
 namespace vp {
 

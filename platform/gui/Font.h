@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Persistent.h"
+#include "platform/core/Persistent.h"
 
 #include <QColor>
 #include <QFlags>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Component.h"
-#include "Font.h"
+#include "platform/core/Component.h"
+#include "platform/gui/Font.h"
 
 #include <QColor>
 #include <QRect>

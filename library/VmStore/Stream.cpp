@@ -1,7 +1,7 @@
-#include "VmPrntr.h"
+#include "library/VmStore/VmStream.h"
 
-#include "Errors.h"
-#include "Vm3Const.h"
+#include "platform/core/Errors.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <QDir>
 #include <QFile>

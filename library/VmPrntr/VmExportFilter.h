@@ -1,22 +1,20 @@
 #pragma once
 
 // Export filters: the calls a filter receives while a report is written to a file instead of
-// pages, and the registry of the filters the preview's save dialog offers.
+// pages.
 //
 // One export run calls, in this order: BeginExport once; ClosePage then OpenPage at every page
 // start (the first page start too, so a ClosePage without texts comes first); PlaceText for
 // every laid-out line; at the end of a run that was not cancelled ClosePage for the last page;
 // then EndExport in every case.
 
-#include "Alignment.h"
-#include "Font.h"
+#include "platform/core/Alignment.h"
+#include "platform/gui/Font.h"
 
-#include <QChar>
 #include <QColor>
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 class TVmPrinter;
 class TCustomVellum;
@@ -74,48 +72,3 @@ std::unique_ptr<TVmExportFilter> VmCreateExportFilter(const QString& fileName)
 // The class reference of a filter class: `VmExportFilterClass<TVmCommaSeparatedFilter>`.
 template <class Filter>
 inline constexpr TVmExportFilterClass VmExportFilterClass = &VmCreateExportFilter<Filter>;
-
-class TVmExportFilterLibraryEntry {
-public:
-    TVmExportFilterLibraryEntry(TVmExportFilterClass entryClass, QString filterName,
-                                QString filterExtension);
-
-    TVmExportFilterClass EntryClass() const { return m_entryClass; }
-    const QString& FilterName() const { return m_filterName; }
-    const QString& FilterExtension() const { return m_filterExtension; }
-    // A new filter of the entry's class writing to `fileName`; the caller frees it.
-    std::unique_ptr<TVmExportFilter> CreateFilter(const QString& fileName) const;
-
-private:
-    TVmExportFilterClass m_entryClass;
-    QString m_filterName;
-    QString m_filterExtension;
-};
-
-// The registered filter classes in registration order, which is the order of the save dialog.
-class TVmExportFilterLibrary {
-public:
-    // Appends an entry; the same class may be added more than once.
-    void AddFilter(TVmExportFilterClass filterClass);
-    // Removes the first entry whose filter name equals the class's (exact comparison): entries
-    // are matched by name, not by class. Nothing happens when none matches.
-    void RemoveFilter(TVmExportFilterClass filterClass);
-    // The file dialog's filter string: the prepared-report file first (dialog index 1), then
-    // every entry in order (index k >= 2 is entry k - 2).
-    QString DialogFilterText() const;
-
-    int Count() const { return int(m_entries.size()); }
-    const TVmExportFilterLibraryEntry& Entry(int index) const { return m_entries.at(size_t(index)); }
-
-private:
-    std::vector<TVmExportFilterLibraryEntry> m_entries;
-};
-
-// The application's one registry. Filter components add and remove their entries here; touch it
-// from the user-interface thread only.
-TVmExportFilterLibrary& ExportFilterLibrary();
-
-// The field separator of CSV export, one value shared by every CSV filter component and read by
-// the CSV filter when it writes a page. It is "," until someone changes it.
-QChar VmCsvSeparator();
-void SetVmCsvSeparator(QChar separator);

@@ -1,6 +1,6 @@
-#include "VmPrntr.h"
+#include "library/VmStore/VmCompress.h"
 
-#include "Errors.h"
+#include "platform/core/Errors.h"
 
 #include <cstring>
 

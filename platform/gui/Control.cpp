@@ -1,4 +1,4 @@
-#include "Control.h"
+#include "platform/gui/Control.h"
 
 #include <algorithm>
 
