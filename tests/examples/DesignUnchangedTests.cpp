@@ -7,21 +7,7 @@
 
 #include <QTemporaryDir>
 
-namespace {
-
-struct Example {
-    const char* name;
-    TVellum* (*build)(vp::Component*);
-};
-
-const Example kExamples[] = {
-    {"history", BuildHistory},
-    {"grouping", BuildGrouping},
-    {"basicmd", BuildBasicMasterDetail},
-    // Not the master/detail example: its own band events switch its order fields on and off.
-};
-
-}  // namespace
+#include <string_view>
 
 class DesignUnchanged : public ExampleFixture {};
 
@@ -68,6 +54,9 @@ TEST_F(DesignUnchanged, EveryKindOfRunLeavesTheStoredDesignAsItWas)
          }},
     };
     for (const Example& example : kExamples) {
+        // The master/detail example's own band events switch its order fields on and off.
+        if (std::string_view(example.name) == "masterdetail")
+            continue;
         for (const Kind& kind : kinds) {
             SCOPED_TRACE(std::string(example.name) + ", " + kind.name);
             form = std::make_unique<vp::Component>();

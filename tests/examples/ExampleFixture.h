@@ -8,6 +8,19 @@
 
 #include <memory>
 
+// The example reports built in code, by the names their output files take.
+struct Example {
+    const char* name;
+    TVellum* (*build)(vp::Component*);
+};
+
+inline const Example kExamples[] = {
+    {"history", BuildHistory},
+    {"grouping", BuildGrouping},
+    {"basicmd", BuildBasicMasterDetail},
+    {"masterdetail", BuildMasterDetail},
+};
+
 // One form for an example report, run on the build's demo database under fixed U.S. locale
 // settings, so that what the examples print does not depend on the machine.
 class ExampleFixture : public ::testing::Test {

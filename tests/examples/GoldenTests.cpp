@@ -18,18 +18,6 @@
 
 namespace {
 
-struct Example {
-    const char* name;
-    TVellum* (*build)(vp::Component*);
-};
-
-const Example kExamples[] = {
-    {"history", BuildHistory},
-    {"grouping", BuildGrouping},
-    {"basicmd", BuildBasicMasterDetail},
-    {"masterdetail", BuildMasterDetail},
-};
-
 struct Format {
     const char* extension;
     std::function<std::unique_ptr<TVmExportFilter>(const QString&)> make;
