@@ -1,5 +1,6 @@
 #include "Vellum.h"
 
+#include "LengthUnits.h"
 #include "Locale.h"
 #include "NullCanvas.h"
 #include "Printer.h"
@@ -98,7 +99,7 @@ std::function<QString(const QString&)> TCustomVellum::DesignerUniqueName;
 
 TCustomVellum::TCustomVellum(vp::Component* owner)
     : TVmBasePanel(owner), m_bands(new TVellumBands(this)), m_functions(new TVmEvEnvironment(this)),
-      m_reference(std::make_unique<vp::NullCanvas>(96)),
+      m_reference(std::make_unique<vp::NullCanvas>(vp::units::StandardDpi)),
       m_printerSettings(new TVellumPrinterSettings(this))
 {
     m_functions->Define(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));

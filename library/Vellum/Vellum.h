@@ -12,6 +12,7 @@
 #include "Control.h"
 #include "DataSet.h"
 #include "Font.h"
+#include "LengthUnits.h"
 #include "Persistent.h"
 #include "VmExpr.h"
 #include "VmPrntr.h"
@@ -142,7 +143,10 @@ public:
     int Zoom() const { return m_zoom; }
     void SetZoom(int zoom) { m_zoom = zoom; }
     int Resolution() const { return m_resolution; }
-    void SetResolution(int resolution) { m_resolution = resolution > 0 ? resolution : 96; }
+    void SetResolution(int resolution)
+    {
+        m_resolution = resolution > 0 ? resolution : vp::units::StandardDpi;
+    }
 
     TCustomVellum* OwnerReport() const { return m_ownerReport; }
     void SetOwnerReport(TCustomVellum* report) { m_ownerReport = report; }

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "ExportFilter.h"
+#include "LengthUnits.h"
 #include "NullCanvas.h"
 #include "Rounding.h"
 #include "VmPrntr.h"
@@ -14,8 +15,8 @@
 namespace {
 
 // The reference context measures at 96 pixels per inch; page units are tenths of a millimetre.
-constexpr long double ReferenceDpi = 96.0L;
-constexpr long double UnitsPerInch = 254.0L;
+constexpr long double ReferenceDpi = vp::units::StandardDpi;
+constexpr long double UnitsPerInch = vp::units::TenthsMMPerInch;
 
 int NativeToReference(long double native)
 {
@@ -487,7 +488,8 @@ void TVmCustomLabel::PrintLinesAt(vp::Canvas& canvas, long double left, long dou
 
     TVmFrame* frame = Frame();
     if (frame->HasLines() && frame->Width() > 0) {
-        const long double inset = vp::RoundHalfEven(frame->Width() / 72.0L * 254.0L);
+        const long double inset = vp::RoundHalfEven(
+            (long double)frame->Width() / vp::units::PointsPerInch * vp::units::TenthsMMPerInch);
         if (frame->DrawTop())
             top += inset;
         if (frame->DrawLeft())

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "DataSet.h"
+#include "LengthUnits.h"
 #include "Picture.h"
 #include "Rounding.h"
 #include "VmPrntr.h"
@@ -220,9 +221,9 @@ void TVmDBImage::PrintAt(int x, int y)
             canvas.IntersectClipRect(box);
             const long double ppi = VmScreenResolution();
             const int naturalW =
-                int(vp::RoundHalfEven(picture.Width() / ppi * 254 * device->ScaleX()));
+                int(vp::RoundHalfEven(picture.Width() / ppi * vp::units::TenthsMMPerInch * device->ScaleX()));
             const int naturalH =
-                int(vp::RoundHalfEven(picture.Height() / ppi * 254 * device->ScaleY()));
+                int(vp::RoundHalfEven(picture.Height() / ppi * vp::units::TenthsMMPerInch * device->ScaleY()));
             QRect target(box.left(), box.top(), naturalW, naturalH);
             if (m_center)
                 target.translate((device->ToDeviceWidth(w) - naturalW) / 2,

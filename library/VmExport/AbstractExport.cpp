@@ -1,6 +1,7 @@
 #include "VmExport.h"
 #include "VmExport_p.h"
 
+#include "LengthUnits.h"
 #include "Rounding.h"
 #include "Vm3Const.h"
 
@@ -74,7 +75,7 @@ void TVmAbstractExportFilter::BeginExport(int pageWidth, int pageLength,
     CreateStream(TargetFile());
     ClearPage();
     m_baseFont = font;
-    m_cellWidth = font.size * 254.0L / 72.0L;
+    m_cellWidth = vp::units::PointsToTenthsMM<long double>(font.size);
     m_lineHeight = m_cellWidth;
     m_pageWidth = pageWidth;
     m_pageLength = pageLength;

@@ -1,6 +1,7 @@
 #include "VmExport.h"
 #include "VmExport_p.h"
 
+#include "LengthUnits.h"
 #include "Rounding.h"
 #include "Vm3Const.h"
 
@@ -21,7 +22,7 @@ constexpr long long kMaxColumns = 10000;
 long double RowHeightOf(const vp::FontSpec& font)
 {
     const long double points = font.size > 0 ? font.size : 10.0L;
-    return points * 254.0L / 72.0L;
+    return vp::units::PointsToTenthsMM(points);
 }
 
 // Rounds a quotient that may be huge or not a number into the range rows and columns live in.

@@ -1,6 +1,7 @@
 #include "VmPrntr.h"
 
 #include "Errors.h"
+#include "LengthUnits.h"
 #include "Messages.h"
 #include "MetafileCanvas.h"
 #include "PainterCanvas.h"
@@ -14,7 +15,7 @@
 namespace {
 
 // Pages are recorded at this resolution whatever the screen, so files are portable.
-constexpr long double kPageScale = (long double)VmPagePixelsPerInch / 254;
+constexpr long double kPageScale = vp::units::PixelsPerTenthMM<long double>(VmPagePixelsPerInch);
 
 }  // namespace
 
@@ -299,8 +300,8 @@ void TVmPrinter::OpenDocument()
         m_scaleX = m_scaleY = kPageScale;
     } else {
         const vp::PrinterMetrics m = m_device->Metrics();
-        m_scaleX = (long double)m.DpiX / 254;
-        m_scaleY = (long double)m.DpiY / 254;
+        m_scaleX = vp::units::PixelsPerTenthMM<long double>(m.DpiX);
+        m_scaleY = vp::units::PixelsPerTenthMM<long double>(m.DpiY);
     }
     m_loadedFromFile = false;
     m_state = vpsPreparing;
@@ -391,8 +392,8 @@ void TVmPrinter::BeginPrinterPage()
     info.vertRes = m.PageHeight;
     m_printerCanvas = std::make_unique<vp::PainterCanvas>(*m_device->Painter(), info);
     m_canvas = m_printerCanvas.get();
-    m_scaleX = (long double)m.DpiX / 254;
-    m_scaleY = (long double)m.DpiY / 254;
+    m_scaleX = vp::units::PixelsPerTenthMM<long double>(m.DpiX);
+    m_scaleY = vp::units::PixelsPerTenthMM<long double>(m.DpiY);
 }
 
 void TVmPrinter::AbortPrinterJob()
@@ -550,7 +551,8 @@ void TVmPrinter::LoadPreparedReport(const QString& fileName)
     if (m_pageTotal > 0) {
         try {
             if (std::optional<vp::Metafile> first = PageAt(1)) {
-                const long double mmPerPixel = 25.4L / VmPagePixelsPerInch;
+                const long double mmPerPixel =
+                    vp::units::MMPerInch<long double> / VmPagePixelsPerInch;
                 if (auto paper = VmDetectPaper(first->Width() * mmPerPixel, first->Height() * mmPerPixel)) {
                     m_paperSize = paper->PaperSize;
                     m_orientation = paper->Orientation;

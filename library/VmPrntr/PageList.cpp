@@ -1,6 +1,7 @@
 #include "VmPrntr.h"
 
 #include "Errors.h"
+#include "LengthUnits.h"
 #include "Rounding.h"
 #include "Vm3Const.h"
 
@@ -66,7 +67,8 @@ std::optional<TVmEmfHeader> VmReadEmfHeader(const char* data, qint64 size)
 QSize VmEmfPagePixels(const TVmEmfHeader& h)
 {
     auto px = [](qint64 hundredthsMM) {
-        return int(vp::RoundHalfEven((long double)hundredthsMM * VmPagePixelsPerInch / 2540));
+        return int(vp::RoundHalfEven(
+            vp::units::HundredthsMMToPixels<long double>(hundredthsMM, VmPagePixelsPerInch)));
     };
     return QSize(px(qint64(h.FrameRight) - h.FrameLeft), px(qint64(h.FrameBottom) - h.FrameTop));
 }

@@ -1,5 +1,6 @@
 #include "VmPrntr.h"
 
+#include "LengthUnits.h"
 #include "Messages.h"
 #include "Printer.h"
 #include "Rounding.h"
@@ -9,7 +10,8 @@ namespace {
 // Device pixels to 0.1 mm.
 int ToTenthsMM(int pixels, int dpi)
 {
-    return dpi > 0 ? int(vp::RoundHalfEven((long double)pixels / dpi * 254)) : 0;
+    return dpi > 0 ? int(vp::RoundHalfEven((long double)pixels / dpi * vp::units::TenthsMMPerInch))
+                   : 0;
 }
 
 int TableTenths(TVmPaperSize size, bool width)

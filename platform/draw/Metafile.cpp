@@ -4,6 +4,7 @@
 #include "EmfFormat_p.h"
 #include "EmfPlayer.h"
 #include "Errors.h"
+#include "LengthUnits.h"
 #include "MetafileCanvas.h"
 #include "Picture.h"
 
@@ -21,7 +22,10 @@ namespace {
 // Pages are measured at 96 pixels per inch; the frame is in hundredths of a millimetre.
 int ClampToInt(long long v) { return int(std::clamp<long long>(v, 0, std::numeric_limits<int>::max())); }
 
-int FramePixels(long long hundredthsMm) { return ClampToInt(std::llround(double(hundredthsMm) * 96.0 / 2540.0)); }
+int FramePixels(long long hundredthsMm)
+{
+    return ClampToInt(std::llround(units::HundredthsMMToPixels(double(hundredthsMm), units::StandardDpi)));
+}
 
 }  // namespace
 
