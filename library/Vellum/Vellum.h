@@ -16,6 +16,7 @@
 #include "Persistent.h"
 #include "VmExpr.h"
 #include "VmPrntr.h"
+#include "WatchedRef.h"
 
 #include <QColor>
 #include <QFlags>
@@ -494,7 +495,9 @@ private:
     void CollectDependents(int depth);
 
     vp::Component* m_host;
-    vp::Component* m_masterLink = nullptr;
+    // References among bands and controllers keep watching their earlier targets: a band's
+    // owning controller and the lists of dependents rely on those notifications too.
+    vp::WatchedRef<vp::Component> m_masterLink{this, vp::WatchRelease::Never};
     TCustomVellum* m_ownerReport = nullptr;
     std::vector<TVmCustomController*> m_beforeList;
     std::vector<TVmCustomController*> m_afterList;
@@ -537,12 +540,10 @@ protected:
     void Notification(vp::Component* component, vp::Operation operation) override;
 
 private:
-    void Watch(vp::Component* old, vp::Component* next);
-
-    vp::DataSet* m_dataSet = nullptr;
-    TVmCustomBand* m_headerBand = nullptr;
-    TVmCustomBand* m_detailBand = nullptr;
-    TVmCustomBand* m_footerBand = nullptr;
+    vp::WatchedRef<vp::DataSet> m_dataSet{this, vp::WatchRelease::Never};
+    vp::WatchedRef<TVmCustomBand> m_headerBand{this, vp::WatchRelease::Never};
+    vp::WatchedRef<TVmCustomBand> m_detailBand{this, vp::WatchRelease::Never};
+    vp::WatchedRef<TVmCustomBand> m_footerBand{this, vp::WatchRelease::Never};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -654,7 +655,7 @@ private:
     TVmBandType m_bandType = rbTitle;
     TCustomVellum* m_ownerReport = nullptr;
     TVmCustomController* m_owningController = nullptr;
-    TVmCustomBand* m_linkBand = nullptr;
+    vp::WatchedRef<TVmCustomBand> m_linkBand{this, vp::WatchRelease::Never};
     bool m_alignToBottom = false;
     bool m_enabled = true;
     bool m_forceNewColumn = false;
@@ -693,7 +694,7 @@ protected:
     void Notification(vp::Component* component, vp::Operation operation) override;
 
 private:
-    TVmCustomBand* m_parentBand = nullptr;
+    vp::WatchedRef<TVmCustomBand> m_parentBand{this, vp::WatchRelease::Never};
 };
 
 // A band that owns a controller of its own, driven by the records of its master.
@@ -718,7 +719,7 @@ protected:
 
 private:
     TVmController* m_controller = nullptr;
-    vp::Component* m_master = nullptr;
+    vp::WatchedRef<vp::Component> m_master{this, vp::WatchRelease::Never};
 };
 
 class TVmSubDetail;
@@ -820,8 +821,8 @@ protected:
 private:
     QString m_expression;
     std::unique_ptr<TVmEvaluator> m_evaluator;
-    TVmBand* m_footerBand = nullptr;
-    vp::Component* m_master = nullptr;
+    vp::WatchedRef<TVmBand> m_footerBand{this, vp::WatchRelease::Never};
+    vp::WatchedRef<vp::Component> m_master{this, vp::WatchRelease::Never};
     bool m_reprintOnNewPage = false;
 };
 

@@ -112,11 +112,7 @@ TVmDBImage::TVmDBImage(vp::Component* owner) : TVmPrintable(owner)
     SetBounds(Left(), Top(), 105, 105);
 }
 
-TVmDBImage::~TVmDBImage()
-{
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-}
+TVmDBImage::~TVmDBImage() = default;
 
 void TVmDBImage::SetCenter(bool on)
 {
@@ -138,18 +134,13 @@ void TVmDBImage::SetDataSet(vp::DataSet* dataSet)
 {
     if (m_dataSet == dataSet)
         return;
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->FreeNotification(this);
+    m_dataSet.Set(dataSet);
 }
 
 void TVmDBImage::Notification(vp::Component* component, vp::Operation operation)
 {
     TVmPrintable::Notification(component, operation);
-    if (operation == vp::Operation::Remove && component == m_dataSet) {
-        m_dataSet = nullptr;
+    if (operation == vp::Operation::Remove && m_dataSet.Removed(component)) {
         m_field = nullptr;
         m_bound = false;
     }

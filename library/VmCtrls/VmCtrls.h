@@ -8,6 +8,7 @@
 #include "Canvas.h"
 #include "Vellum.h"
 #include "VmExpr.h"
+#include "WatchedRef.h"
 
 #include <QColor>
 #include <QString>
@@ -286,7 +287,7 @@ protected:
 private:
     QString FormattedValue() const;
 
-    vp::DataSet* m_dataSet = nullptr;
+    vp::WatchedRef<vp::DataSet> m_dataSet{this};
     QString m_dataField;
     QString m_mask;
     vp::Field* m_boundField = nullptr;
@@ -388,7 +389,7 @@ private:
     std::unique_ptr<TVmEvaluator> m_evaluator;
     QString m_expression;
     QString m_mask;
-    vp::Component* m_master = nullptr;
+    vp::WatchedRef<vp::Component> m_master{this};
     bool m_resetAfterPrint = false;
 };
 
@@ -587,7 +588,7 @@ private:
     // reopens with other columns.
     vp::Field* CurrentField();
 
-    vp::DataSet* m_dataSet = nullptr;
+    vp::WatchedRef<vp::DataSet> m_dataSet{this};
     vp::Field* m_field = nullptr;
     int m_fieldIndex = -1;
     bool m_bound = false;
