@@ -95,7 +95,7 @@ QVariant Convert(const QVariant& v, FieldKind kind, const QString& name, const Q
                 dt = QDateTime(QDate(1899, 12, 30), iso.toTime());
             else if (iso.isValid())
                 dt = iso.toDateTime();
-            else if (QDate d = ParseShortDate(text); d.isValid())
+            else if (QDate d = ParseShortDate(text, ShortDateForm::Digits); d.isValid())
                 dt = QDateTime(d, QTime(0, 0));
         }
         if (!dt.isValid())
