@@ -1,5 +1,6 @@
 #include "VmExport_p.h"
 
+#include "Rounding.h"
 #include "VmPrntr.h"
 
 #include <QtEndian>
@@ -36,7 +37,7 @@ void PutInt(QByteArray& out, T value)
 long double LineKey(long double y)
 {
     // The same rounding as the position numbering; adding 0 turns -0 into 0.
-    return std::rint(y) + 0.0L;
+    return vp::RoundHalfEvenFloat(y) + 0.0L;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "LengthUnits.h"
 #include "MetafileCanvas.h"
 #include "Picture.h"
+#include "Rounding.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -24,7 +25,7 @@ int ClampToInt(long long v) { return int(std::clamp<long long>(v, 0, std::numeri
 
 int FramePixels(long long hundredthsMm)
 {
-    return ClampToInt(std::llround(units::HundredthsMMToPixels(double(hundredthsMm), units::StandardDpi)));
+    return ClampToInt(RoundHalfEven(units::HundredthsMMToPixels(double(hundredthsMm), units::StandardDpi)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "LengthUnits.h"
 #include "Metafile.h"
 #include "Picture.h"
+#include "Rounding.h"
 #include "TextMetrics.h"
 
 #include <QGuiApplication>
@@ -60,7 +61,7 @@ MetafileCanvas::~MetafileCanvas() { Finish(); }
 
 int32_t MetafileCanvas::L(double pixels) const
 {
-    double v = std::nearbyint(pixels * kUnitsPerPixel);
+    double v = double(RoundHalfEvenFloat(pixels * kUnitsPerPixel));
     return int32_t(std::clamp(v, -2147483647.0, 2147483647.0));
 }
 
