@@ -273,7 +273,7 @@ void TVmPrinter::OpenDocument()
     if (m_state != vpsIdle)
         throw EVmError(Vm3Const().printer.NotReady);
     if (m_outputTarget == votPrinter && !m_printerAvailable)
-        throw vp::EPrinterError(QStringLiteral("There is no printer to print on"));
+        throw vp::EPrinterError(Vm3Const().printer.NoPrinter);
     if (m_outputTarget == votPrinter)
         CheckPrinterNumber();
     // The canvas of a page left open (pages discarded mid-run) writes into its recording as it
