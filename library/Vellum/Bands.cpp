@@ -106,9 +106,7 @@ void TVmCustomBand::SetLinkBand(TVmCustomBand* band)
             m_ownerReport->CircularLinkRefused();
         return;
     }
-    m_linkBand = band;
-    if (band)
-        FreeNotification(band);
+    m_linkBand.Set(band);
 }
 
 void TVmCustomBand::SetOwnerReport(TCustomVellum* report)
@@ -223,8 +221,7 @@ void TVmCustomBand::Notification(vp::Component* component, vp::Operation operati
     TVmBasePanel::Notification(component, operation);
     if (operation != vp::Operation::Remove)
         return;
-    if (component == m_linkBand)
-        m_linkBand = nullptr;
+    m_linkBand.Removed(component);
     if (component == m_owningController)
         m_owningController = nullptr;
 }
@@ -279,17 +276,14 @@ void TVmChildBand::SetParentBand(TVmCustomBand* band)
     // placed yet.
     if (!OwnerReport() && !IsLoading())
         return;
-    m_parentBand = band;
-    if (band)
-        FreeNotification(band);
+    m_parentBand.Set(band);
     Rearrange();
 }
 
 void TVmChildBand::Notification(vp::Component* component, vp::Operation operation)
 {
     TVmCustomBand::Notification(component, operation);
-    if (operation == vp::Operation::Remove && component == m_parentBand) {
-        m_parentBand = nullptr;
+    if (operation == vp::Operation::Remove && m_parentBand.Removed(component)) {
         if (OwnerReport() && !OwnerReport()->IsDestroying() && !IsDestroying())
             Rearrange();
     }
@@ -329,9 +323,7 @@ void TVmControllerBand::SetMaster(vp::Component* master)
             OwnerReport()->CircularLinkRefused();
         return;
     }
-    m_master = master;
-    if (master)
-        FreeNotification(master);
+    m_master.Set(master);
     if (m_controller)
         m_controller->SetMasterLink(master);
     Rearrange();
@@ -353,8 +345,7 @@ void TVmControllerBand::Notification(vp::Component* component, vp::Operation ope
         return;
     if (component == m_controller)
         m_controller = nullptr;
-    if (component == m_master) {
-        m_master = nullptr;
+    if (m_master.Removed(component)) {
         if (m_controller)
             m_controller->SetMasterLink(nullptr);
         if (OwnerReport() && !OwnerReport()->IsDestroying() && !IsDestroying())
@@ -516,11 +507,9 @@ void TVmGroup::SetFooterBand(TVmBand* band)
 {
     if (band == m_footerBand)
         return;
-    m_footerBand = band;
-    if (band) {
-        FreeNotification(band);
+    m_footerBand.Set(band);
+    if (band)
         band->SetBandType(rbGroupFooter);
-    }
     Rearrange();
 }
 
@@ -531,9 +520,7 @@ void TVmGroup::SetMaster(vp::Component* master)
         return;
     if (master == m_master)
         return;
-    m_master = master;
-    if (master)
-        FreeNotification(master);
+    m_master.Set(master);
     Rearrange();
 }
 
@@ -549,10 +536,8 @@ void TVmGroup::Notification(vp::Component* component, vp::Operation operation)
     TVmCustomBand::Notification(component, operation);
     if (operation != vp::Operation::Remove)
         return;
-    if (component == m_footerBand)
-        m_footerBand = nullptr;
-    if (component == m_master) {
-        m_master = nullptr;
+    m_footerBand.Removed(component);
+    if (m_master.Removed(component)) {
         if (OwnerReport() && !OwnerReport()->IsDestroying() && !IsDestroying())
             Rearrange();
     }

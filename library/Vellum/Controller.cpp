@@ -37,9 +37,7 @@ void TVmCustomController::SetMasterLink(vp::Component* master)
     if (master && !qobject_cast<TCustomVellum*>(master) &&
         !qobject_cast<TVmControllerBand*>(master) && !qobject_cast<TVmCustomController*>(master))
         return;
-    m_masterLink = master;
-    if (master)
-        FreeNotification(master);
+    m_masterLink.Set(master);
 }
 
 void TVmCustomController::CollectDependents()
@@ -147,8 +145,7 @@ void TVmCustomController::Notification(vp::Component* component, vp::Operation o
     vp::Component::Notification(component, operation);
     if (operation != vp::Operation::Remove)
         return;
-    if (component == m_masterLink)
-        m_masterLink = nullptr;
+    m_masterLink.Removed(component);
     if (component == m_host)
         m_host = nullptr;
     auto drop = [component](std::vector<TVmCustomController*>& list) {
@@ -168,35 +165,24 @@ void TVmCustomController::Notification(vp::Component* component, vp::Operation o
 
 TVmController::TVmController(vp::Component* host) : TVmCustomController(host) {}
 
-void TVmController::Watch(vp::Component* old, vp::Component* next)
-{
-    Q_UNUSED(old);
-    if (next)
-        FreeNotification(next);
-}
-
 void TVmController::SetDataSet(vp::DataSet* dataSet)
 {
-    Watch(m_dataSet, dataSet);
-    m_dataSet = dataSet;
+    m_dataSet.Set(dataSet);
 }
 
 void TVmController::SetHeaderBand(TVmCustomBand* band)
 {
-    Watch(m_headerBand, band);
-    m_headerBand = band;
+    m_headerBand.Set(band);
 }
 
 void TVmController::SetDetailBand(TVmCustomBand* band)
 {
-    Watch(m_detailBand, band);
-    m_detailBand = band;
+    m_detailBand.Set(band);
 }
 
 void TVmController::SetFooterBand(TVmCustomBand* band)
 {
-    Watch(m_footerBand, band);
-    m_footerBand = band;
+    m_footerBand.Set(band);
 }
 
 void TVmController::ListBands(std::vector<TVmCustomBand*>& order)
@@ -221,12 +207,8 @@ void TVmController::Notification(vp::Component* component, vp::Operation operati
     TVmCustomController::Notification(component, operation);
     if (operation != vp::Operation::Remove)
         return;
-    if (component == m_dataSet)
-        m_dataSet = nullptr;
-    if (component == m_headerBand)
-        m_headerBand = nullptr;
-    if (component == m_detailBand)
-        m_detailBand = nullptr;
-    if (component == m_footerBand)
-        m_footerBand = nullptr;
+    m_dataSet.Removed(component);
+    m_headerBand.Removed(component);
+    m_detailBand.Removed(component);
+    m_footerBand.Removed(component);
 }

@@ -44,21 +44,9 @@ void CheckGroup(TVmGroup* group, TVmGroupState& state)
     }
 }
 
-// The short date picture in Qt's letters: months are M, minutes do not occur.
-QString QtDateFormat()
-{
-    QString f = vp::CurrentLocale().shortDateFormat;
-    for (QChar& c : f)
-        if (c == QLatin1Char('m'))
-            c = QLatin1Char('M');
-        else if (c == QLatin1Char('D') || c == QLatin1Char('Y'))
-            c = c.toLower();
-    return f;
-}
-
 QDate StrToDate(const QString& text)
 {
-    return QDate::fromString(text.trimmed(), QtDateFormat());
+    return vp::ParseShortDate(text, vp::ShortDateForm::Picture);
 }
 
 QTime StrToTime(const QString& text)

@@ -2,6 +2,7 @@
 
 #include "platform/draw/Canvas.h"
 #include "platform/core/Rounding.h"
+#include "platform/core/LengthUnits.h"
 
 // ---------------------------------------------------------------------------------------------
 // TVmFrame
@@ -59,8 +60,10 @@ void TVmFrame::DrawFrame(vp::Canvas& canvas, const QRect& rect, long double xSca
                          long double yScale) const
 {
     // Points to tenths of a millimetre (254 per inch, 72 points per inch), then to pixels.
-    long long tV = vp::RoundHalfEven(xScale / 72.0L * 254.0L * m_width);
-    long long tH = vp::RoundHalfEven(yScale / 72.0L * 254.0L * m_width);
+    long long tV =
+        vp::RoundHalfEven(xScale / vp::units::PointsPerInch * vp::units::TenthsMMPerInch * m_width);
+    long long tH =
+        vp::RoundHalfEven(yScale / vp::units::PointsPerInch * vp::units::TenthsMMPerInch * m_width);
     // A hairline stays visible however small the scale.
     if ((tV < 1 && m_width >= 1) || m_width == -1)
         tV = 1;

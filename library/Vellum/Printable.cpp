@@ -1,6 +1,7 @@
 #include "library/Vellum/Vellum.h"
 
 #include "platform/draw/Canvas.h"
+#include "platform/core/LengthUnits.h"
 
 // ---------------------------------------------------------------------------------------------
 // TVmPrintable
@@ -194,6 +195,6 @@ void TVmPrintable::PaintDesign(vp::Canvas& canvas) const
         canvas.LineTo(mark[1].x(), mark[1].y());
         canvas.LineTo(mark[2].x(), mark[2].y());
     }
-    const long double scale = Zoom() * (VmScreenResolution() / 254.0L) / 100.0L;
+    const long double scale = Zoom() * vp::units::PixelsPerTenthMM<long double>(VmScreenResolution()) / 100.0L;
     m_frame->DrawFrame(canvas, QRect(0, 0, w - 1, h - 1), scale, scale);
 }

@@ -5,6 +5,7 @@
 #include "platform/gui/Printer.h"
 #include "platform/core/Rounding.h"
 #include "library/Vm3Const/Vm3Const.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -98,7 +99,7 @@ std::function<QString(const QString&)> TCustomVellum::DesignerUniqueName;
 
 TCustomVellum::TCustomVellum(vp::Component* owner)
     : TVmBasePanel(owner), m_bands(new TVellumBands(this)), m_functions(new TVmEvEnvironment(this)),
-      m_reference(std::make_unique<vp::NullCanvas>(96)),
+      m_reference(std::make_unique<vp::NullCanvas>(vp::units::StandardDpi)),
       m_printerSettings(new TVellumPrinterSettings(this))
 {
     m_functions->Define(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));

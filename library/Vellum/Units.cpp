@@ -2,6 +2,7 @@
 
 #include "platform/core/Locale.h"
 #include "platform/core/Rounding.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,12 +11,12 @@
 
 long double CharacterWidthMM(long double fontSize)
 {
-    return fontSize * 8.0L / 25.4L;
+    return fontSize * 8.0L / vp::units::MMPerInch<long double>;
 }
 
 long double CharacterHeightMM(long double fontSize)
 {
-    return fontSize * 14.53L / 25.4L;
+    return fontSize * 14.53L / vp::units::MMPerInch<long double>;
 }
 
 int VmScreenResolution()
@@ -25,7 +26,7 @@ int VmScreenResolution()
         if (dpi > 0)
             return dpi;
     }
-    return 96;
+    return vp::units::StandardDpi;
 }
 
 TVmUnit VmInitialUnits()
@@ -67,9 +68,9 @@ long double TVmUnitBase::FromNative(TVmUnit unit, bool horizontal, long double x
     case TVmUnit::MM:
         return x / 10.0L;
     case TVmUnit::Inches:
-        return x / 254.0L;
+        return x / vp::units::TenthsMMPerInch;
     case TVmUnit::Pixels:
-        return x / (254.0L / m_resolution) * m_zoom / 100.0L;
+        return x / vp::units::TenthsMMPerPixel<long double>(m_resolution) * m_zoom / 100.0L;
     case TVmUnit::Characters: {
         long double size = ReportFontSize(m_ownerReport);
         long double cell = horizontal ? CharacterWidthMM(size) : CharacterHeightMM(size);
@@ -88,10 +89,10 @@ long double TVmUnitBase::ToNative(TVmUnit unit, bool horizontal, long double v) 
     case TVmUnit::MM:
         return v * 10.0L;
     case TVmUnit::Inches:
-        return v * 254.0L;
+        return v * vp::units::TenthsMMPerInch;
     case TVmUnit::Pixels:
         // A zoom of 0 never reaches a size object (panels ignore it).
-        return v * (254.0L / m_resolution) / m_zoom * 100.0L;
+        return v * vp::units::TenthsMMPerPixel<long double>(m_resolution) / m_zoom * 100.0L;
     case TVmUnit::Characters: {
         long double size = ReportFontSize(m_ownerReport);
         return v * (horizontal ? CharacterWidthMM(size) : CharacterHeightMM(size)) * 10.0L;
@@ -260,7 +261,8 @@ TVmPage::TVmPage(TCustomVellum* report) : TVmUnitBase(report, 7), m_report(repor
 {
     SetOwnerReport(report);
     const bool inches = Units() == TVmUnit::Inches;
-    const long double margin = inches ? 127.0L : 100.0L;
+    // Half an inch, or 10 mm.
+    const long double margin = inches ? vp::units::TenthsMMPerInch / 2.0L : 100.0L;
     m_values[IndexBottomMargin] = margin;
     m_values[IndexTopMargin] = margin;
     m_values[IndexLeftMargin] = margin;

@@ -3,6 +3,7 @@
 // Bands: horizontal strips of a report that each play one role on the printed page, and the
 // child bands that continue them.
 
+#include "platform/core/WatchedRef.h"
 #include "library/Vellum/VmBasePanel.h"
 #include "library/Vellum/VmSizes.h"
 
@@ -106,7 +107,7 @@ private:
     TVmBandType m_bandType = rbTitle;
     TCustomVellum* m_ownerReport = nullptr;
     TVmCustomController* m_owningController = nullptr;
-    TVmCustomBand* m_linkBand = nullptr;
+    vp::WatchedRef<TVmCustomBand> m_linkBand{this, vp::WatchRelease::Never};
     bool m_alignToBottom = false;
     bool m_enabled = true;
     bool m_forceNewColumn = false;
@@ -145,5 +146,5 @@ protected:
     void Notification(vp::Component* component, vp::Operation operation) override;
 
 private:
-    TVmCustomBand* m_parentBand = nullptr;
+    vp::WatchedRef<TVmCustomBand> m_parentBand{this, vp::WatchRelease::Never};
 };

@@ -3,6 +3,7 @@
 // Controllers: the structure the band order is built from and the record loop that walks a
 // report's data.
 
+#include "platform/core/WatchedRef.h"
 #include "platform/core/Component.h"
 #include "platform/data/DataSet.h"
 #include "library/Vellum/VmReportTypes.h"
@@ -99,7 +100,9 @@ private:
     void BreakFrom(size_t index);
 
     vp::Component* m_host;
-    vp::Component* m_masterLink = nullptr;
+    // References among bands and controllers keep watching their earlier targets: a band's
+    // owning controller and the lists of dependents rely on those notifications too.
+    vp::WatchedRef<vp::Component> m_masterLink{this, vp::WatchRelease::Never};
     TCustomVellum* m_ownerReport = nullptr;
     std::vector<TVmCustomController*> m_beforeList;
     std::vector<TVmCustomController*> m_afterList;
@@ -143,10 +146,8 @@ protected:
     void Notification(vp::Component* component, vp::Operation operation) override;
 
 private:
-    void Watch(vp::Component* old, vp::Component* next);
-
-    vp::DataSet* m_dataSet = nullptr;
-    TVmCustomBand* m_headerBand = nullptr;
-    TVmCustomBand* m_detailBand = nullptr;
-    TVmCustomBand* m_footerBand = nullptr;
+    vp::WatchedRef<vp::DataSet> m_dataSet{this, vp::WatchRelease::Never};
+    vp::WatchedRef<TVmCustomBand> m_headerBand{this, vp::WatchRelease::Never};
+    vp::WatchedRef<TVmCustomBand> m_detailBand{this, vp::WatchRelease::Never};
+    vp::WatchedRef<TVmCustomBand> m_footerBand{this, vp::WatchRelease::Never};
 };

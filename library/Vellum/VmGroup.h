@@ -2,6 +2,7 @@
 
 // Group bands: a header printed whenever the value of an expression changes, with its footer.
 
+#include "platform/core/WatchedRef.h"
 #include "library/Vellum/VmBand.h"
 #include "library/VmExpr/VmExpr.h"
 
@@ -44,7 +45,7 @@ protected:
 private:
     QString m_expression;
     std::unique_ptr<TVmEvaluator> m_evaluator;
-    TVmBand* m_footerBand = nullptr;
-    vp::Component* m_master = nullptr;
+    vp::WatchedRef<TVmBand> m_footerBand{this, vp::WatchRelease::Never};
+    vp::WatchedRef<vp::Component> m_master{this, vp::WatchRelease::Never};
     bool m_reprintOnNewPage = false;
 };

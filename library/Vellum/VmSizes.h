@@ -4,6 +4,7 @@
 // tenths of a millimetre ("native" units) as long double and shown in the units the designer
 // chose.
 
+#include "platform/core/LengthUnits.h"
 #include "platform/gui/Control.h"
 #include "platform/core/Persistent.h"
 #include "library/Vellum/VmReportTypes.h"
@@ -46,7 +47,10 @@ public:
     int Zoom() const { return m_zoom; }
     void SetZoom(int zoom) { m_zoom = zoom; }
     int Resolution() const { return m_resolution; }
-    void SetResolution(int resolution) { m_resolution = resolution > 0 ? resolution : 96; }
+    void SetResolution(int resolution)
+    {
+        m_resolution = resolution > 0 ? resolution : vp::units::StandardDpi;
+    }
 
     TCustomVellum* OwnerReport() const { return m_ownerReport; }
     void SetOwnerReport(TCustomVellum* report) { m_ownerReport = report; }

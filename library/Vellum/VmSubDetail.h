@@ -2,6 +2,7 @@
 
 // Bands that walk records of their own: sub-details.
 
+#include "platform/core/WatchedRef.h"
 #include "library/Vellum/VmBand.h"
 #include "library/Vellum/VmController.h"
 
@@ -27,7 +28,7 @@ protected:
 
 private:
     TVmController* m_controller = nullptr;
-    vp::Component* m_master = nullptr;
+    vp::WatchedRef<vp::Component> m_master{this, vp::WatchRelease::Never};
 };
 
 class TVmSubDetail;

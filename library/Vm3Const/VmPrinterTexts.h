@@ -10,6 +10,7 @@ struct VmPrinterTexts {
     QString IllegalNewPage = QStringLiteral("Illegal call to NewPage");
     // %1: the printer number a report asked for.
     QString NoSuchPrinter = QStringLiteral("There is no printer number %1");
+    QString NoPrinter = QStringLiteral("There is no printer to print on");
 
     QString PaperDefault = QStringLiteral("Default size");
     QString PaperLetter = QStringLiteral("Letter 8 1/2 x 11 in");
@@ -40,8 +41,46 @@ struct VmPrinterTexts {
     QString PaperESheet = QStringLiteral("E size sheet");
     QString PaperCustom = QStringLiteral("Custom Size");
 
-    // Prepared-report files that cannot be read.
+    // Prepared-report files that cannot be read. %1 of DamagedFile is one of the Damaged...
+    // texts after it, in which %1 is a page or record number unless said otherwise.
     QString DamagedFile = QStringLiteral("The prepared-report file is damaged: %1");
+    QString DamagedEnd = QStringLiteral("unexpected end of the page data");
+    QString DamagedShortHeader = QStringLiteral("the file is too short for its header");
+    QString DamagedPageCount = QStringLiteral("negative page count %1");  // %1: the count
+    // %1: the count.
+    QString DamagedTooManyPages =
+        QStringLiteral("the header counts %1 pages, more than the file can hold");
+    // %1: the number of bytes, %2 the last page.
+    QString DamagedTrailingBytes = QStringLiteral("%1 bytes follow the end of page %2");
+    QString DamagedMissingPage = QStringLiteral("page %1 of %2 is missing");  // %2: the count
+    QString DamagedNumbering = QStringLiteral("record %1 is numbered %2");
+    QString DamagedOutside = QStringLiteral("page %1 points outside the file");
+    QString DamagedEnding = QStringLiteral("page %1 does not end where it says");
+    QString DamagedNotInChain = QStringLiteral("page %1 is not in the chain of pages");
+    QString DamagedShortPage = QStringLiteral("page %1 is too short");
+    QString DamagedPageLength = QStringLiteral("page %1 claims %2 bytes");
+    QString DamagedCodeShort = QStringLiteral("the code of page %1 ends too early");
+    QString DamagedCodeLong = QStringLiteral("the code of page %1 does not fill its record");
+    QString DamagedNotEmf = QStringLiteral("page %1 is not an EMF image of its record's length");
+    QString CompressedEnd = QStringLiteral("Compressed page data ends too early");
+
+    // The page store.
+    QString PageNotEmf = QStringLiteral("A page must be a whole EMF image");
+    QString NoPageStream = QStringLiteral("The page list has no stream");
+    QString PageStoreFull = QStringLiteral("The page store is full (2 GB)");
+    QString NoPagesToSave = QStringLiteral("There are no pages to save");
+    // Files of pages: %1 is the file name (SpillFileName for the temporary page file), %2 the
+    // system's reason.
+    QString FileCreate = QStringLiteral("Cannot create %1: %2");
+    QString FileWrite = QStringLiteral("Cannot write %1: %2");
+    QString FileOpen = QStringLiteral("Cannot open %1: %2");
+    QString FileRead = QStringLiteral("Cannot read %1: %2");
+    QString FileSeek = QStringLiteral("Cannot seek in %1: %2");
+    QString FileTruncate = QStringLiteral("Cannot truncate %1: %2");
+    QString SpillFileName = QStringLiteral("the temporary page file");
+    QString FileReadOnly = QStringLiteral("Cannot write %1: opened for reading");
+    QString SeekBeforeStart = QStringLiteral("Seek before the start of a stream");
+    QString CopyWrite = QStringLiteral("Cannot write: %1");  // %1: the system's reason
 
     // The page store's temporary file, which has no name: %1 is its folder, %2 the reason.
     QString SpillCreate = QStringLiteral("Cannot create a temporary page file in %1: %2");

@@ -63,21 +63,13 @@ bool IsNumberOrDateKind(vp::FieldKind kind)
 
 TVmDBText::TVmDBText(vp::Component* owner) : TVmCustomLabel(owner) {}
 
-TVmDBText::~TVmDBText()
-{
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-}
+TVmDBText::~TVmDBText() = default;
 
 void TVmDBText::SetDataSet(vp::DataSet* dataSet)
 {
     if (m_dataSet == dataSet)
         return;
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->FreeNotification(this);
+    m_dataSet.Set(dataSet);
 }
 
 void TVmDBText::SetDataField(const QString& field)
@@ -89,8 +81,7 @@ void TVmDBText::SetDataField(const QString& field)
 void TVmDBText::Notification(vp::Component* component, vp::Operation operation)
 {
     TVmCustomLabel::Notification(component, operation);
-    if (operation == vp::Operation::Remove && component == m_dataSet) {
-        m_dataSet = nullptr;
+    if (operation == vp::Operation::Remove && m_dataSet.Removed(component)) {
         m_boundField = nullptr;
         m_bound = false;
     }
@@ -275,11 +266,7 @@ TVmExpr::TVmExpr(vp::Component* owner)
     SetExpression(QString());
 }
 
-TVmExpr::~TVmExpr()
-{
-    if (m_master)
-        m_master->RemoveFreeNotification(this);
-}
+TVmExpr::~TVmExpr() = default;
 
 void TVmExpr::SetExpression(const QString& expression)
 {
@@ -297,18 +284,14 @@ void TVmExpr::SetMaster(vp::Component* master)
 {
     if (m_master == master)
         return;
-    if (m_master)
-        m_master->RemoveFreeNotification(this);
-    m_master = master;
-    if (m_master)
-        m_master->FreeNotification(this);
+    m_master.Set(master);
 }
 
 void TVmExpr::Notification(vp::Component* component, vp::Operation operation)
 {
     TVmCustomLabel::Notification(component, operation);
-    if (operation == vp::Operation::Remove && component == m_master)
-        m_master = nullptr;
+    if (operation == vp::Operation::Remove)
+        m_master.Removed(component);
 }
 
 void TVmExpr::BeginPrinting()

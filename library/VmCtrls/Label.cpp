@@ -5,6 +5,7 @@
 #include "platform/draw/NullCanvas.h"
 #include "platform/core/Rounding.h"
 #include "library/VmPrntr/VmPrntr.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QGuiApplication>
 
@@ -14,8 +15,8 @@
 namespace {
 
 // The reference context measures at 96 pixels per inch; page units are tenths of a millimetre.
-constexpr long double ReferenceDpi = 96.0L;
-constexpr long double UnitsPerInch = 254.0L;
+constexpr long double ReferenceDpi = vp::units::StandardDpi;
+constexpr long double UnitsPerInch = vp::units::TenthsMMPerInch;
 
 int NativeToReference(long double native)
 {
@@ -532,7 +533,8 @@ void TVmCustomLabel::PrintLinesAt(const TVmPrintContext& context, long double le
     TextBox box{left, top, width, height, lineHeight};
     TVmFrame* frame = Frame();
     if (frame->HasLines() && frame->Width() > 0) {
-        const long double inset = vp::RoundHalfEven(frame->Width() / 72.0L * 254.0L);
+        const long double inset = vp::RoundHalfEven(
+            (long double)frame->Width() / vp::units::PointsPerInch * vp::units::TenthsMMPerInch);
         if (frame->DrawTop())
             box.top += inset;
         if (frame->DrawLeft())

@@ -5,6 +5,7 @@
 #include "platform/draw/Picture.h"
 #include "platform/core/Rounding.h"
 #include "library/VmPrntr/VmPrntr.h"
+#include "platform/core/LengthUnits.h"
 
 // ---------------------------------------------------------------------------------------------
 // TVmPen, TVmBrush
@@ -108,11 +109,7 @@ TVmDBImage::TVmDBImage(vp::Component* owner) : TVmPrintable(owner)
     SetBounds(Left(), Top(), 105, 105);
 }
 
-TVmDBImage::~TVmDBImage()
-{
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-}
+TVmDBImage::~TVmDBImage() = default;
 
 void TVmDBImage::SetCenter(bool on)
 {
@@ -134,18 +131,13 @@ void TVmDBImage::SetDataSet(vp::DataSet* dataSet)
 {
     if (m_dataSet == dataSet)
         return;
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->FreeNotification(this);
+    m_dataSet.Set(dataSet);
 }
 
 void TVmDBImage::Notification(vp::Component* component, vp::Operation operation)
 {
     TVmPrintable::Notification(component, operation);
-    if (operation == vp::Operation::Remove && component == m_dataSet) {
-        m_dataSet = nullptr;
+    if (operation == vp::Operation::Remove && m_dataSet.Removed(component)) {
         m_field = nullptr;
         m_bound = false;
     }
@@ -217,9 +209,9 @@ void TVmDBImage::PrintAt(const TVmPrintContext& context, int x, int y)
             canvas.IntersectClipRect(box);
             const long double ppi = VmScreenResolution();
             const int naturalW =
-                int(vp::RoundHalfEven(picture.Width() / ppi * 254 * device->ScaleX()));
+                int(vp::RoundHalfEven(picture.Width() / ppi * vp::units::TenthsMMPerInch * device->ScaleX()));
             const int naturalH =
-                int(vp::RoundHalfEven(picture.Height() / ppi * 254 * device->ScaleY()));
+                int(vp::RoundHalfEven(picture.Height() / ppi * vp::units::TenthsMMPerInch * device->ScaleY()));
             QRect target(box.left(), box.top(), naturalW, naturalH);
             if (m_center)
                 target.translate((device->ToDeviceWidth(w) - naturalW) / 2,

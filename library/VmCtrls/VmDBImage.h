@@ -2,6 +2,7 @@
 
 // Field images: the picture held in a graphic field.
 
+#include "platform/core/WatchedRef.h"
 #include "library/Vellum/Vellum.h"
 
 #include <QString>
@@ -52,7 +53,7 @@ private:
     // reopens with other columns.
     vp::Field* CurrentField();
 
-    vp::DataSet* m_dataSet = nullptr;
+    vp::WatchedRef<vp::DataSet> m_dataSet{this};
     vp::Field* m_field = nullptr;
     int m_fieldIndex = -1;
     bool m_bound = false;

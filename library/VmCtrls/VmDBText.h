@@ -2,6 +2,7 @@
 
 // Field text: the value of one field of a dataset.
 
+#include "platform/core/WatchedRef.h"
 #include "library/VmCtrls/VmLabel.h"
 
 // The value of one field of a dataset, formatted by the field's kind and an optional mask.
@@ -55,7 +56,7 @@ protected:
 private:
     QString FormattedValue() const;
 
-    vp::DataSet* m_dataSet = nullptr;
+    vp::WatchedRef<vp::DataSet> m_dataSet{this};
     QString m_dataField;
     QString m_mask;
     vp::Field* m_boundField = nullptr;

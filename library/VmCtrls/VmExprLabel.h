@@ -2,6 +2,7 @@
 
 // Expressions: the value of an expression, with totals over the records of its master.
 
+#include "platform/core/WatchedRef.h"
 #include "library/VmCtrls/VmLabel.h"
 #include "library/VmExpr/VmExpr.h"
 
@@ -60,6 +61,6 @@ private:
     std::unique_ptr<TVmEvaluator> m_evaluator;
     QString m_expression;
     QString m_mask;
-    vp::Component* m_master = nullptr;
+    vp::WatchedRef<vp::Component> m_master{this};
     bool m_resetAfterPrint = false;
 };

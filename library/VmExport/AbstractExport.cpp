@@ -3,6 +3,7 @@
 
 #include "platform/core/Rounding.h"
 #include "library/Vm3Const/Vm3Const.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QFile>
 
@@ -74,7 +75,7 @@ void TVmAbstractExportFilter::BeginExport(int pageWidth, int pageLength,
     CreateStream(TargetFile());
     ClearPage();
     m_baseFont = font;
-    m_cellWidth = font.size * 254.0L / 72.0L;
+    m_cellWidth = vp::units::PointsToTenthsMM<long double>(font.size);
     m_lineHeight = m_cellWidth;
     m_pageWidth = pageWidth;
     m_pageLength = pageLength;

@@ -3,6 +3,7 @@
 
 #include "platform/core/Rounding.h"
 #include "library/Vm3Const/Vm3Const.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QFile>
 
@@ -21,7 +22,7 @@ constexpr long long kMaxColumns = 10000;
 long double RowHeightOf(const vp::FontSpec& font)
 {
     const long double points = font.size > 0 ? font.size : 10.0L;
-    return points * 254.0L / 72.0L;
+    return vp::units::PointsToTenthsMM(points);
 }
 
 // Rounds a quotient that may be huge or not a number into the range rows and columns live in.

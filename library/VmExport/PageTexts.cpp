@@ -1,6 +1,8 @@
 #include "library/VmExport/VmExport_p.h"
 
 #include "library/VmStore/VmStream.h"
+#include "platform/core/Rounding.h"
+#include "library/VmPrntr/VmPrntr.h"
 
 #include <QtEndian>
 
@@ -36,7 +38,7 @@ void PutInt(QByteArray& out, T value)
 long double LineKey(long double y)
 {
     // The same rounding as the position numbering; adding 0 turns -0 into 0.
-    return std::rint(y) + 0.0L;
+    return vp::RoundHalfEvenFloat(y) + 0.0L;
 }
 
 }  // namespace

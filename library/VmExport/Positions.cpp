@@ -1,5 +1,7 @@
 #include "library/VmExport/VmExport_p.h"
 
+#include "platform/core/Rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -13,7 +15,7 @@ std::optional<long double> RoundedKey(long double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    return std::rint(value) + 0.0L;
+    return vp::RoundHalfEvenFloat(value) + 0.0L;
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ void TVmEvDivFunction::ComputeResult(const TVmEvArgs& args, TVmEvResult& result)
         const TVmEvResult& arg = args.At(i);
         if (arg.ValueKind == evkInteger) {
             operand[i] = arg.IntValue;
-        } else if (FitsInt32(std::nearbyint(arg.FloatValue))) {
+        } else if (FitsInt32(double(vp::RoundHalfEvenFloat(arg.FloatValue)))) {
             operand[i] = vp::RoundHalfEven(arg.FloatValue);
         } else {
             WrongArguments(result, QStringLiteral("DIV"));

@@ -11,13 +11,14 @@
 #include "library/Vm3Const/VmError.h"
 #include "library/VmPrntr/VmPreviewInterface.h"
 #include "library/VmStore/VmStream.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QPainter>
 
 namespace {
 
 // Pages are recorded at this resolution whatever the screen, so files are portable.
-constexpr long double kPageScale = (long double)VmPagePixelsPerInch / 254;
+constexpr long double kPageScale = vp::units::PixelsPerTenthMM<long double>(VmPagePixelsPerInch);
 
 }  // namespace
 
@@ -275,7 +276,7 @@ void TVmPrinter::OpenDocument()
     if (m_state != vpsIdle)
         throw EVmError(Vm3Const().printer.NotReady);
     if (m_outputTarget == votPrinter && !m_printerAvailable)
-        throw vp::EPrinterError(QStringLiteral("There is no printer to print on"));
+        throw vp::EPrinterError(Vm3Const().printer.NoPrinter);
     if (m_outputTarget == votPrinter)
         CheckPrinterNumber();
     // The canvas of a page left open (pages discarded mid-run) writes into its recording as it
@@ -302,8 +303,8 @@ void TVmPrinter::OpenDocument()
         m_scaleX = m_scaleY = kPageScale;
     } else {
         const vp::PrinterMetrics m = m_device->Metrics();
-        m_scaleX = (long double)m.DpiX / 254;
-        m_scaleY = (long double)m.DpiY / 254;
+        m_scaleX = vp::units::PixelsPerTenthMM<long double>(m.DpiX);
+        m_scaleY = vp::units::PixelsPerTenthMM<long double>(m.DpiY);
     }
     m_loadedFromFile = false;
     m_state = vpsPreparing;
@@ -394,8 +395,8 @@ void TVmPrinter::BeginPrinterPage()
     info.vertRes = m.PageHeight;
     m_printerCanvas = std::make_unique<vp::PainterCanvas>(*m_device->Painter(), info);
     m_canvas = m_printerCanvas.get();
-    m_scaleX = (long double)m.DpiX / 254;
-    m_scaleY = (long double)m.DpiY / 254;
+    m_scaleX = vp::units::PixelsPerTenthMM<long double>(m.DpiX);
+    m_scaleY = vp::units::PixelsPerTenthMM<long double>(m.DpiY);
 }
 
 void TVmPrinter::AbortPrinterJob()
@@ -553,7 +554,8 @@ void TVmPrinter::LoadPreparedReport(const QString& fileName)
     if (m_pageTotal > 0) {
         try {
             if (std::optional<vp::Metafile> first = PageAt(1)) {
-                const long double mmPerPixel = 25.4L / VmPagePixelsPerInch;
+                const long double mmPerPixel =
+                    vp::units::MMPerInch<long double> / VmPagePixelsPerInch;
                 if (auto paper = VmDetectPaper(first->Width() * mmPerPixel, first->Height() * mmPerPixel)) {
                     m_paperSize = paper->PaperSize;
                     m_orientation = paper->Orientation;

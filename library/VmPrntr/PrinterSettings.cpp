@@ -4,13 +4,15 @@
 #include "platform/gui/Printer.h"
 #include "platform/core/Rounding.h"
 #include "library/VmPrntr/VmPrinterSettings.h"
+#include "platform/core/LengthUnits.h"
 
 namespace {
 
 // Device pixels to 0.1 mm.
 int ToTenthsMM(int pixels, int dpi)
 {
-    return dpi > 0 ? int(vp::RoundHalfEven((long double)pixels / dpi * 254)) : 0;
+    return dpi > 0 ? int(vp::RoundHalfEven((long double)pixels / dpi * vp::units::TenthsMMPerInch))
+                   : 0;
 }
 
 int TableTenths(TVmPaperSize size, bool width)

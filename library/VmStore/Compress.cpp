@@ -1,6 +1,7 @@
 #include "library/VmStore/VmCompress.h"
 
 #include "platform/core/Errors.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <cstring>
 
@@ -134,7 +135,7 @@ uint8_t TVmCompress::DecodeByte()
                 m_inputAt = 0;
                 if (m_inputSize <= 0) {
                     m_inputSize = 0;
-                    throw vp::EFileError(QStringLiteral("Compressed page data ends too early"));
+                    throw vp::EFileError(Vm3Const().printer.CompressedEnd);
                 }
             }
             m_inputByte = uint8_t(m_input[m_inputAt++]);

@@ -5,6 +5,7 @@
 #include "library/Vm3Const/Vm3Const.h"
 #include "library/VmStore/VmCompress.h"
 #include "library/VmStore/VmEmfHeader.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -68,7 +69,8 @@ std::optional<TVmEmfHeader> VmReadEmfHeader(const char* data, qint64 size)
 QSize VmEmfPagePixels(const TVmEmfHeader& h)
 {
     auto px = [](qint64 hundredthsMM) {
-        return int(vp::RoundHalfEven((long double)hundredthsMM * VmPagePixelsPerInch / 2540));
+        return int(vp::RoundHalfEven(
+            vp::units::HundredthsMMToPixels<long double>(hundredthsMM, VmPagePixelsPerInch)));
     };
     return QSize(px(qint64(h.FrameRight) - h.FrameLeft), px(qint64(h.FrameBottom) - h.FrameTop));
 }
@@ -125,7 +127,7 @@ qint32 TVmPageList::ReadInt32()
 {
     char buf[4];
     if (m_stream->Read(buf, 4) != 4)
-        Damaged(QStringLiteral("unexpected end of the page data"));
+        Damaged(Vm3Const().printer.DamagedEnd);
     return I32(buf);
 }
 
@@ -173,7 +175,7 @@ void TVmPageList::ReadHeader(int headerSize)
     char raw[HeaderSize] = {};
     m_stream->Seek(0);
     if (m_stream->Read(raw, m_headerSize) != m_headerSize)
-        Damaged(QStringLiteral("the file is too short for its header"));
+        Damaged(Vm3Const().printer.DamagedShortHeader);
     TVmPageListHeader h;
     h.HeaderSize = m_headerSize;
     h.FormatVersion = qFromLittleEndian<qint16>(raw);
@@ -183,7 +185,7 @@ void TVmPageList::ReadHeader(int headerSize)
     h.Created = qFromLittleEndian<double>(raw + (old ? 12 : 16));
     h.Compressed = raw[old ? 21 : 25] != 0;
     if (h.PageCount < 0)
-        Damaged(QStringLiteral("negative page count %1").arg(h.PageCount));
+        Damaged(Vm3Const().printer.DamagedPageCount.arg(h.PageCount));
     m_header = h;
     m_storedCount = h.PageCount;
     m_compression = h.Compressed;
@@ -200,9 +202,9 @@ void TVmPageList::CheckChain()
     const qint64 size = m_stream->Size();
     const int count = m_storedCount;
     if (count > 0 && (size - m_headerSize) / kRecordOverhead < count)
-        Damaged(QStringLiteral("the header counts %1 pages, more than the file can hold").arg(count));
+        Damaged(Vm3Const().printer.DamagedTooManyPages.arg(count));
     auto trailing = [&](qint64 from, int lastPage) {
-        Damaged(QStringLiteral("%1 bytes follow the end of page %2").arg(size - from).arg(lastPage));
+        Damaged(Vm3Const().printer.DamagedTrailingBytes.arg(size - from).arg(lastPage));
     };
     m_offsets.clear();
     qint64 pos = m_headerSize;
@@ -210,7 +212,7 @@ void TVmPageList::CheckChain()
         if (pos + kRecordOverhead > size) {
             if (i > count)
                 trailing(pos, i - 1);
-            Damaged(QStringLiteral("page %1 of %2 is missing").arg(i).arg(count));
+            Damaged(Vm3Const().printer.DamagedMissingPage.arg(i).arg(count));
         }
         m_stream->Seek(pos);
         qint32 number = ReadInt32();
@@ -219,14 +221,14 @@ void TVmPageList::CheckChain()
         if (!whole && i > count)
             trailing(pos, i - 1);
         if (number != i)
-            Damaged(QStringLiteral("record %1 is numbered %2").arg(i).arg(number));
+            Damaged(Vm3Const().printer.DamagedNumbering.arg(i).arg(number));
         if (next < pos + kRecordOverhead || next > size)
-            Damaged(QStringLiteral("page %1 points outside the file").arg(i));
+            Damaged(Vm3Const().printer.DamagedOutside.arg(i));
         m_stream->Seek(next - 4);
         if (ReadInt32() != pos) {
             if (i > count)
                 trailing(pos, i - 1);
-            Damaged(QStringLiteral("page %1 does not end where it says").arg(i));
+            Damaged(Vm3Const().printer.DamagedEnding.arg(i));
         }
         m_offsets.push_back(quint32(pos));
         pos = next;
@@ -238,7 +240,7 @@ void TVmPageList::AddPage(const QByteArray& emf)
 {
     auto header = VmReadEmfHeader(emf.constData(), emf.size());
     if (!header || header->Bytes != quint32(emf.size()))
-        throw vp::EGraphicError(QStringLiteral("A page must be a whole EMF image"));
+        throw vp::EGraphicError(Vm3Const().printer.PageNotEmf);
     QByteArray payload;
     if (m_compression) {
         payload.resize(4);
@@ -251,7 +253,7 @@ void TVmPageList::AddPage(const QByteArray& emf)
 
     std::lock_guard guard(m_lock);
     if (!m_stream)
-        throw vp::EFileError(QStringLiteral("The page list has no stream"));
+        throw vp::EFileError(Vm3Const().printer.NoPageStream);
     // A failed write (a full disk) must leave the store as it was: the bytes of a partial
     // record would break the chain for the pages before it and for every page after it.
     const qint64 sizeBefore = m_stream->Size();
@@ -270,7 +272,7 @@ void TVmPageList::AddPage(const QByteArray& emf)
         const qint64 start = m_stream->Seek(0, TVmSeekOrigin::End);
         const qint64 next = start + kRecordOverhead + body.size();
         if (next > std::numeric_limits<qint32>::max())
-            throw vp::EFileError(QStringLiteral("The page store is full (2 GB)"));
+            throw vp::EFileError(Vm3Const().printer.PageStoreFull);
         // The record is assembled first and written in one piece; its bytes are those of the
         // placeholder-and-patch sequence.
         QByteArray record(8, Qt::Uninitialized);
@@ -306,30 +308,30 @@ std::optional<QByteArray> TVmPageList::FetchPage(int n)
         return std::nullopt;
     // Every stored page has been indexed: appended here, or checked when its file was opened.
     if (size_t(n) > m_offsets.size())
-        Damaged(QStringLiteral("page %1 is not in the chain of pages").arg(n));
+        Damaged(Vm3Const().printer.DamagedNotInChain.arg(n));
     const qint64 size = m_stream->Size();
     const qint64 start = m_offsets[size_t(n - 1)];
     m_stream->Seek(start);
     char fields[8];
     if (m_stream->Read(fields, 8) != 8)
-        Damaged(QStringLiteral("unexpected end of the page data"));
+        Damaged(Vm3Const().printer.DamagedEnd);
     if (I32(fields) != n)
-        Damaged(QStringLiteral("record %1 is numbered %2").arg(n).arg(I32(fields)));
+        Damaged(Vm3Const().printer.DamagedNumbering.arg(n).arg(I32(fields)));
     const qint64 next = I32(fields + 4);
     if (next < start + kRecordOverhead || next > size)
-        Damaged(QStringLiteral("page %1 points outside the file").arg(n));
+        Damaged(Vm3Const().printer.DamagedOutside.arg(n));
     const qint64 payloadStart = start + 8;
     const qint64 payloadEnd = next - 4;
 
     QByteArray emf;
     if (m_compression) {
         if (payloadEnd - payloadStart < 4)
-            Damaged(QStringLiteral("page %1 is too short").arg(n));
+            Damaged(Vm3Const().printer.DamagedShortPage.arg(n));
         const qint64 length = ReadInt32();
         const qint64 codeStart = payloadStart + 4;
         // Every byte takes at least one bit of code, which bounds what a length may claim.
         if (length < VmEmfHeaderMinimum || length > (payloadEnd - codeStart) * 8)
-            Damaged(QStringLiteral("page %1 claims %2 bytes").arg(n).arg(length));
+            Damaged(Vm3Const().printer.DamagedPageLength.arg(n).arg(length));
         qint64 fed = 0;
         auto source = [&](char* buffer, qint64 max) -> qint64 {
             qint64 want = std::min(max, payloadEnd - codeStart - fed);
@@ -348,24 +350,24 @@ std::optional<QByteArray> TVmPageList::FetchPage(int n)
                 out[i] = char(coder.DecodeByte());
             consumed = coder.BytesConsumed();
         } catch (const vp::EFileError&) {
-            Damaged(QStringLiteral("the code of page %1 ends too early").arg(n));
+            Damaged(Vm3Const().printer.DamagedCodeShort.arg(n));
         }
         if (codeStart + consumed != payloadEnd)
-            Damaged(QStringLiteral("the code of page %1 does not fill its record").arg(n));
+            Damaged(Vm3Const().printer.DamagedCodeLong.arg(n));
     } else {
         const qint64 length = payloadEnd - payloadStart;
         if (length < VmEmfHeaderMinimum)
-            Damaged(QStringLiteral("page %1 is too short").arg(n));
+            Damaged(Vm3Const().printer.DamagedShortPage.arg(n));
         emf.resize(length);
         if (m_stream->Read(emf.data(), length) != length)
-            Damaged(QStringLiteral("unexpected end of the page data"));
+            Damaged(Vm3Const().printer.DamagedEnd);
     }
     auto header = VmReadEmfHeader(emf.constData(), emf.size());
     if (!header || header->Bytes != quint32(emf.size()))
-        Damaged(QStringLiteral("page %1 is not an EMF image of its record's length").arg(n));
+        Damaged(Vm3Const().printer.DamagedNotEmf.arg(n));
     m_stream->Seek(payloadEnd);
     if (ReadInt32() != start)
-        Damaged(QStringLiteral("page %1 does not end where it says").arg(n));
+        Damaged(Vm3Const().printer.DamagedEnding.arg(n));
     return emf;
 }
 
@@ -423,11 +425,11 @@ void TVmPageList::CopyToFile(const QString& fileName)
 {
     std::lock_guard guard(m_lock);
     if (!m_stream)
-        throw vp::EFileError(QStringLiteral("There are no pages to save"));
+        throw vp::EFileError(Vm3Const().printer.NoPagesToSave);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw vp::EFileError(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+        throw vp::EFileError(Vm3Const().printer.FileCreate.arg(fileName, file.errorString()));
     m_stream->CopyAllTo(file);
     if (!file.commit())
-        throw vp::EFileError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+        throw vp::EFileError(Vm3Const().printer.FileWrite.arg(fileName, file.errorString()));
 }

@@ -18,12 +18,13 @@ namespace {
 
 constexpr qint64 kCopyBlock = 10240;
 
-[[noreturn]] void FileError(const QString& what, const QFileDevice& file)
+// `text` takes the file's name and the system's reason.
+[[noreturn]] void FileError(const QString& text, const QFileDevice& file)
 {
     // The spill file has no name to give.
     const QString name =
-        file.fileName().isEmpty() ? QStringLiteral("the temporary page file") : file.fileName();
-    throw vp::EFileError(QStringLiteral("%1 %2: %3").arg(what, name, file.errorString()));
+        file.fileName().isEmpty() ? Vm3Const().printer.SpillFileName : file.fileName();
+    throw vp::EFileError(text.arg(name, file.errorString()));
 }
 
 QString SystemError(int error)
@@ -64,7 +65,7 @@ std::unique_ptr<TVmStream> TVmStream::OpenStored(const QString& fileName)
     std::unique_ptr<TVmStream> stream(new TVmStream);
     stream->m_file = std::make_unique<QFile>(fileName);
     if (!stream->m_file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        FileError(QStringLiteral("Cannot open"), *stream->m_file);
+        FileError(Vm3Const().printer.FileOpen, *stream->m_file);
     stream->m_stored = true;
     stream->m_inMemory = false;
     stream->m_spillThreshold = 0;
@@ -91,7 +92,7 @@ qint64 TVmStream::Read(char* data, qint64 count)
     }
     qint64 n = m_file->read(data, count);
     if (n < 0)
-        FileError(QStringLiteral("Cannot read"), *m_file);
+        FileError(Vm3Const().printer.FileRead, *m_file);
     return n;
 }
 
@@ -111,7 +112,7 @@ void TVmStream::Write(const char* data, qint64 count)
         return;
     }
     if (m_stored)
-        throw vp::EFileError(QStringLiteral("Cannot write %1: opened for reading").arg(m_file->fileName()));
+        throw vp::EFileError(Vm3Const().printer.FileReadOnly.arg(m_file->fileName()));
     WriteToFile(data, count);
 }
 
@@ -155,7 +156,7 @@ void TVmStream::Spill()
     try {
         WriteToFile(m_memory.constData(), m_memory.size());
         if (!m_file->seek(m_memoryPos))
-            FileError(QStringLiteral("Cannot seek in"), *m_file);
+            FileError(Vm3Const().printer.FileSeek, *m_file);
     } catch (...) {
         // The content stays in memory; a later write tries again.
         m_file = std::move(previous);
@@ -177,7 +178,7 @@ void TVmStream::Truncate(qint64 size)
         return;
     }
     if (m_stored || !m_file->resize(size))
-        FileError(QStringLiteral("Cannot truncate"), *m_file);
+        FileError(Vm3Const().printer.FileTruncate, *m_file);
 }
 
 qint64 TVmStream::Seek(qint64 offset, TVmSeekOrigin origin)
@@ -190,7 +191,7 @@ qint64 TVmStream::Seek(qint64 offset, TVmSeekOrigin origin)
         base = Size();
     qint64 target = base + offset;
     if (target < 0)
-        throw vp::EFileError(QStringLiteral("Seek before the start of a stream"));
+        throw vp::EFileError(Vm3Const().printer.SeekBeforeStart);
     if (m_inMemory) {
         m_memoryPos = target;
         return target;
@@ -198,7 +199,7 @@ qint64 TVmStream::Seek(qint64 offset, TVmSeekOrigin origin)
     if (m_stored && target > m_file->size())
         target = m_file->size();
     if (!m_file->seek(target))
-        FileError(QStringLiteral("Cannot seek in"), *m_file);
+        FileError(Vm3Const().printer.FileSeek, *m_file);
     return target;
 }
 
@@ -224,6 +225,6 @@ void TVmStream::CopyAllTo(QIODevice& destination)
         if (n == 0)
             break;
         if (destination.write(block, n) != n)
-            throw vp::EFileError(QStringLiteral("Cannot write: %1").arg(destination.errorString()));
+            throw vp::EFileError(Vm3Const().printer.CopyWrite.arg(destination.errorString()));
     }
 }

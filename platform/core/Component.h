@@ -9,6 +9,7 @@
 namespace vp {
 
 class Component;
+class WatchedRefBase;
 
 enum class Operation { Insert, Remove };
 
@@ -29,7 +30,8 @@ Q_DECLARE_FLAGS(ComponentState, ComponentStateFlag)
 // first; owned components are kept in the order they were inserted. A derived class whose owned
 // components call back into it while they go calls DestroyComponents() in its own destructor,
 // while it is still whole. A component that
-// refers to another asks for a free notification and clears its reference in Notification().
+// refers to another asks for a free notification and clears its reference in Notification();
+// WatchedRef does both.
 class Component : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
@@ -89,6 +91,8 @@ protected:
     void SetState(ComponentStateFlag flag, bool on);
 
 private:
+    friend class WatchedRefBase;
+
     void Insert(Component* component);
     void Remove(Component* component);
     void NotifyAll(Component* component, Operation operation);
@@ -96,6 +100,8 @@ private:
     Component* m_owner = nullptr;
     std::vector<Component*> m_components;
     std::vector<Component*> m_freeNotifies;
+    // The WatchedRef members of this component, which register themselves.
+    std::vector<WatchedRefBase*> m_watchedRefs;
     ComponentState m_state;
     int m_tag = 0;
 };

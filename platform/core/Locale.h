@@ -55,6 +55,22 @@ QString DateToStr(const QDate& date);        // short date format
 QString TimeToStr(const QTime& time);        // long time format
 QString DateTimeToStr(const QDateTime& dt);  // short date, then long time unless midnight
 
+// The two readings of a date written in the short date format. They accept different texts
+// and each user keeps its own.
+enum class ShortDateForm {
+    // As Qt reads the format as a picture: its separators exactly, one or two digits for d and
+    // m, the year width it shows (yy: 1900..1999), surrounding spaces ignored. Text that a
+    // report's expressions give to date parameters.
+    Picture,
+    // Three runs of ASCII digits in the format's order of day, month and year, separated by
+    // single characters that are neither digits, letters nor spaces: day and month of one or two
+    // digits, the year of two (1950..2049) or four. Date literals in SQL, and text set as the
+    // value of a query's date parameter.
+    Digits,
+};
+// A date in the current short date format ("12/31/1989"); an invalid date when it is not one.
+QDate ParseShortDate(const QString& text, ShortDateForm form);
+
 QString UpperCase(const QString& text);
 QString LowerCase(const QString& text);
 

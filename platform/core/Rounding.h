@@ -13,6 +13,13 @@ inline long long RoundHalfEven(long double x)
     return std::llrint(x);
 }
 
+// The same rounding for values that may lie beyond the 64-bit integers, or that a caller
+// range-checks before it takes them as integers: the result stays a floating value.
+inline long double RoundHalfEvenFloat(long double x)
+{
+    return std::rint(x);
+}
+
 // 32-bit multiply-divide with rounding (half away from zero), as the drawing surface offers it.
 // Returns -1 when the divisor is 0 or the result does not fit in 32 bits.
 inline int MulDiv(int number, int numerator, int denominator)

@@ -18,17 +18,13 @@ void DataSource::SetDataSet(DataSet* dataSet)
 {
     if (m_dataSet == dataSet)
         return;
-    if (m_dataSet)
-        RemoveFreeNotification(m_dataSet);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        FreeNotification(m_dataSet);
+    m_dataSet.Set(dataSet);
 }
 
 void DataSource::Notification(Component* component, Operation operation)
 {
-    if (operation == Operation::Remove && component == m_dataSet)
-        m_dataSet = nullptr;
+    if (operation == Operation::Remove)
+        m_dataSet.Removed(component);
     Component::Notification(component, operation);
 }
 
@@ -99,7 +95,7 @@ QVariant Convert(const QVariant& v, FieldKind kind, const QString& name, const Q
                 dt = QDateTime(QDate(1899, 12, 30), iso.toTime());
             else if (iso.isValid())
                 dt = iso.toDateTime();
-            else if (QDate d = ParseShortDate(text); d.isValid())
+            else if (QDate d = ParseShortDate(text, ShortDateForm::Digits); d.isValid())
                 dt = QDateTime(d, QTime(0, 0));
         }
         if (!dt.isValid())
@@ -192,20 +188,15 @@ void Query::SetDataSource(DataSource* source)
         return;
     if (DataSet* old = Master())
         old->RemoveDetail(this);
-    if (m_dataSource)
-        RemoveFreeNotification(m_dataSource);
-    m_dataSource = source;
-    if (m_dataSource) {
-        FreeNotification(m_dataSource);
-        if (DataSet* master = Master())
-            master->AddDetail(this);
-    }
+    m_dataSource.Set(source);
+    if (DataSet* master = Master())
+        master->AddDetail(this);
 }
 
 void Query::Notification(Component* component, Operation operation)
 {
-    if (operation == Operation::Remove && component == m_dataSource)
-        m_dataSource = nullptr;
+    if (operation == Operation::Remove)
+        m_dataSource.Removed(component);
     SqlDataSet::Notification(component, operation);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/SqlDataSet.h"
+#include "platform/core/WatchedRef.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -27,7 +28,7 @@ protected:
     void Notification(Component* component, Operation operation) override;
 
 private:
-    DataSet* m_dataSet = nullptr;
+    WatchedRef<DataSet> m_dataSet{this};
 };
 
 // A named parameter of a query (":Name" in its SQL). Setting a value also sets the data type,
@@ -112,7 +113,7 @@ private:
 
     QStringList m_sql;
     std::vector<std::unique_ptr<Param>> m_params;
-    DataSource* m_dataSource = nullptr;
+    WatchedRef<DataSource> m_dataSource{this};
     bool m_reopening = false;
 };
 

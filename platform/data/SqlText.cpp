@@ -139,61 +139,6 @@ bool ComparedWithColumn(const std::vector<Token>& tokens, int i)
 
 }  // namespace
 
-QDate ParseShortDate(const QString& text)
-{
-    // The order of day, month and year comes from the short date format; the text must be
-    // three runs of digits separated by single non-digit, non-space characters.
-    const QString format = CurrentLocale().shortDateFormat.toLower();
-    QString order;
-    for (QChar c : format)
-        if ((c == QLatin1Char('d') || c == QLatin1Char('m') || c == QLatin1Char('y')) && !order.contains(c))
-            order.append(c);
-    if (order.size() != 3)
-        return QDate();
-    QList<int> parts;
-    QList<int> widths;
-    int i = 0;
-    const QString t = text;
-    while (i < t.size()) {
-        int start = i;
-        while (i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128)
-            ++i;
-        if (i == start || i - start > 4)
-            return QDate();
-        parts.append(t.mid(start, i - start).toInt());
-        widths.append(i - start);
-        if (i < t.size()) {
-            if (t.at(i).isDigit() || t.at(i).isSpace() || t.at(i).isLetter())
-                return QDate();
-            ++i;
-            if (i == t.size())
-                return QDate();
-        }
-    }
-    if (parts.size() != 3)
-        return QDate();
-    int day = 0, month = 0, year = 0;
-    for (int k = 0; k < 3; ++k) {
-        QChar which = order.at(k);
-        if (which == QLatin1Char('d')) {
-            if (widths[k] > 2)
-                return QDate();
-            day = parts[k];
-        } else if (which == QLatin1Char('m')) {
-            if (widths[k] > 2)
-                return QDate();
-            month = parts[k];
-        } else {
-            if (widths[k] != 2 && widths[k] != 4)
-                return QDate();
-            year = parts[k];
-            if (widths[k] == 2)
-                year += year < 50 ? 2000 : 1900;
-        }
-    }
-    return QDate(year, month, day);
-}
-
 SqlText ParseSql(const QString& text, SqlDialect dialect)
 {
     std::vector<Token> tokens = Tokenize(text);
@@ -214,7 +159,7 @@ SqlText ParseSql(const QString& text, SqlDialect dialect)
                           QString::number(index + 1);
         } else if (t.kind == TokenKind::Literal && t.text.size() >= 2 &&
                    !t.text.mid(1, t.text.size() - 2).contains(QLatin1Char('\''))) {
-            QDate date = ParseShortDate(t.text.mid(1, t.text.size() - 2));
+            QDate date = ParseShortDate(t.text.mid(1, t.text.size() - 2), ShortDateForm::Digits);
             if (date.isValid() && ComparedWithColumn(tokens, i))
                 result.sql += QLatin1Char('\'') + IsoDate(date) + QLatin1Char('\'');
             else

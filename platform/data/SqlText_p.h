@@ -28,8 +28,4 @@ struct SqlText {
 // to 'yyyy-mm-dd': the form both databases store and compare dates in.
 SqlText ParseSql(const QString& text, SqlDialect dialect);
 
-// A date in the current short date format ("01/01/1990"); an invalid date when it is not one.
-// Two-digit years fall in 1950..2049.
-QDate ParseShortDate(const QString& text);
-
 }  // namespace vp

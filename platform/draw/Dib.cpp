@@ -1,5 +1,7 @@
 #include "platform/draw/Dib_p.h"
 
+#include "platform/core/LengthUnits.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
@@ -128,8 +130,8 @@ Encoded Encode(const QImage& source)
     Put16(out.info, 24);
     Put32(out.info, 0);  // BI_RGB
     Put32(out.info, uint32_t(stride * h));
-    Put32(out.info, 3780);  // 96 dpi in pixels per metre
-    Put32(out.info, 3780);
+    Put32(out.info, uint32_t(units::PixelsPerMetre(units::StandardDpi)));
+    Put32(out.info, uint32_t(units::PixelsPerMetre(units::StandardDpi)));
     Put32(out.info, 0);
     Put32(out.info, 0);
     out.bits.resize(qsizetype(stride) * h);

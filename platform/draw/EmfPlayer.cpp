@@ -3,6 +3,7 @@
 #include "platform/draw/Dib_p.h"
 #include "platform/draw/EmfFormat_p.h"
 #include "platform/draw/TextMetrics.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -64,6 +65,10 @@ QString CheckEmf(const QByteArray& bytes)
 }
 
 namespace {
+
+// Millimetres per logical unit of the English mapping modes: 0.01 and 0.001 inch.
+constexpr double kMMPerLoEnglish = units::MMPerInch<double> / 100;
+constexpr double kMMPerHiEnglish = units::MMPerInch<double> / 1000;
 
 QColor ColorRef(uint32_t v) { return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff)); }
 
@@ -186,7 +191,7 @@ public:
 private:
     bool SetUpBase(const EmfHeader& h)
     {
-        double pxPerMmX = 96 / 25.4, pxPerMmY = 96 / 25.4;
+        double pxPerMmX = units::StandardDpi / units::MMPerInch<double>, pxPerMmY = pxPerMmX;
         if (h.micrometers.width() > 0 && h.micrometers.height() > 0 && h.device.width() > 0 && h.device.height() > 0) {
             pxPerMmX = h.device.width() * 1000.0 / h.micrometers.width();
             pxPerMmY = h.device.height() * 1000.0 / h.micrometers.height();
@@ -236,9 +241,12 @@ private:
         switch (s.mapMode) {
         case MM_LOMETRIC: sx = m_pxPerMm.x() / 10; sy = -m_pxPerMm.y() / 10; break;
         case MM_HIMETRIC: sx = m_pxPerMm.x() / 100; sy = -m_pxPerMm.y() / 100; break;
-        case MM_LOENGLISH: sx = m_pxPerMm.x() * 0.254; sy = -m_pxPerMm.y() * 0.254; break;
-        case MM_HIENGLISH: sx = m_pxPerMm.x() * 0.0254; sy = -m_pxPerMm.y() * 0.0254; break;
-        case MM_TWIPS: sx = m_pxPerMm.x() * 25.4 / 1440; sy = -m_pxPerMm.y() * 25.4 / 1440; break;
+        case MM_LOENGLISH: sx = m_pxPerMm.x() * kMMPerLoEnglish; sy = -m_pxPerMm.y() * kMMPerLoEnglish; break;
+        case MM_HIENGLISH: sx = m_pxPerMm.x() * kMMPerHiEnglish; sy = -m_pxPerMm.y() * kMMPerHiEnglish; break;
+        case MM_TWIPS:
+            sx = m_pxPerMm.x() * units::MMPerInch<double> / units::TwipsPerInch;
+            sy = -m_pxPerMm.y() * units::MMPerInch<double> / units::TwipsPerInch;
+            break;
         case MM_ISOTROPIC:
         case MM_ANISOTROPIC:
             sx = s.viewportExt.width() / s.windowExt.width();

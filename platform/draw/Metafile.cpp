@@ -6,6 +6,8 @@
 #include "platform/core/Errors.h"
 #include "platform/draw/MetafileCanvas.h"
 #include "platform/draw/Picture.h"
+#include "platform/core/LengthUnits.h"
+#include "platform/core/Rounding.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -21,7 +23,10 @@ namespace {
 // Pages are measured at 96 pixels per inch; the frame is in hundredths of a millimetre.
 int ClampToInt(long long v) { return int(std::clamp<long long>(v, 0, std::numeric_limits<int>::max())); }
 
-int FramePixels(long long hundredthsMm) { return ClampToInt(std::llround(double(hundredthsMm) * 96.0 / 2540.0)); }
+int FramePixels(long long hundredthsMm)
+{
+    return ClampToInt(RoundHalfEven(units::HundredthsMMToPixels(double(hundredthsMm), units::StandardDpi)));
+}
 
 }  // namespace
 

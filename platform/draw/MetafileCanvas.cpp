@@ -5,6 +5,8 @@
 #include "platform/draw/Metafile.h"
 #include "platform/draw/Picture.h"
 #include "platform/draw/TextMetrics.h"
+#include "platform/core/LengthUnits.h"
+#include "platform/core/Rounding.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -42,11 +44,11 @@ int MetafileCanvas::ScreenDpi()
             if (dpi > 0)
                 return dpi;
         }
-    return 96;
+    return units::StandardDpi;
 }
 
 MetafileCanvas::MetafileCanvas(Metafile& metafile, int referenceDpi)
-    : m_metafile(metafile), m_dpi(referenceDpi > 0 ? referenceDpi : 96)
+    : m_metafile(metafile), m_dpi(referenceDpi > 0 ? referenceDpi : units::StandardDpi)
 {
     TextMetrics::InstallSubstitutions();
     int w = std::max(1, metafile.Width()), h = std::max(1, metafile.Height());
@@ -59,7 +61,7 @@ MetafileCanvas::~MetafileCanvas() { Finish(); }
 
 int32_t MetafileCanvas::L(double pixels) const
 {
-    double v = std::nearbyint(pixels * kUnitsPerPixel);
+    double v = double(RoundHalfEvenFloat(pixels * kUnitsPerPixel));
     return int32_t(std::clamp(v, -2147483647.0, 2147483647.0));
 }
 
@@ -501,8 +503,8 @@ void MetafileCanvas::Finish()
     // The frame covers the whole page, in 0.01 mm.
     w.I32(0);
     w.I32(0);
-    w.I32(int32_t(std::lround(width * 2540.0 / m_dpi)));
-    w.I32(int32_t(std::lround(height * 2540.0 / m_dpi)));
+    w.I32(int32_t(std::lround(units::PixelsToHundredthsMM<double>(width, m_dpi))));
+    w.I32(int32_t(std::lround(units::PixelsToHundredthsMM<double>(height, m_dpi))));
     w.U32(kSignature);
     w.U32(kVersion);
     w.U32(uint32_t(kHeaderSize + m_records.size()));  // nBytes
@@ -515,13 +517,13 @@ void MetafileCanvas::Finish()
     // The reference device is the page at the reference resolution.
     w.I32(std::max(1, width));
     w.I32(std::max(1, height));
-    w.I32(std::max(1, int(std::lround(width * 25.4 / m_dpi))));
-    w.I32(std::max(1, int(std::lround(height * 25.4 / m_dpi))));
+    w.I32(std::max(1, int(std::lround(units::PixelsToMM<double>(width, m_dpi)))));
+    w.I32(std::max(1, int(std::lround(units::PixelsToMM<double>(height, m_dpi)))));
     w.U32(0);  // cbPixelFormat
     w.U32(0);  // offPixelFormat
     w.U32(0);  // bOpenGL
-    w.I32(std::max(1, int(std::lround(width * 25400.0 / m_dpi))));
-    w.I32(std::max(1, int(std::lround(height * 25400.0 / m_dpi))));
+    w.I32(std::max(1, int(std::lround(units::PixelsToMicrometres<double>(width, m_dpi)))));
+    w.I32(std::max(1, int(std::lround(units::PixelsToMicrometres<double>(height, m_dpi)))));
     out += m_records;
     m_records.clear();
     m_metafile.m_bytes = out;

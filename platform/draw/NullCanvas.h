@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/draw/Canvas.h"
+#include "platform/core/LengthUnits.h"
 
 namespace vp {
 
@@ -8,7 +9,7 @@ namespace vp {
 // without drawing them.
 class NullCanvas : public Canvas {
 public:
-    explicit NullCanvas(double dpi = 96) : m_dpi(dpi) {}
+    explicit NullCanvas(double dpi = units::StandardDpi) : m_dpi(dpi) {}
     void LineTo(int x, int y) override { m_penPos = QPoint(x, y); }
     void Rectangle(int, int, int, int) override {}
     void Ellipse(int, int, int, int) override {}

@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/draw/Metafile.h"
 #include "platform/draw/PainterCanvas.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -16,11 +17,12 @@ namespace vp {
 
 namespace {
 
-constexpr double kPageDpi = 96;
+constexpr double kPageDpi = units::StandardDpi;
 
 QPageSize SizeOf(const Metafile& page)
 {
-    QSizeF points(std::max(1, page.Width()) * 72.0 / kPageDpi, std::max(1, page.Height()) * 72.0 / kPageDpi);
+    QSizeF points(units::PixelsToPoints<double>(std::max(1, page.Width()), kPageDpi),
+                  units::PixelsToPoints<double>(std::max(1, page.Height()), kPageDpi));
     return QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
 }
 
@@ -46,7 +48,7 @@ QImage RenderPageImage(const Metafile& page, double dpi)
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         throw EGraphicError(QStringLiteral("page too large to render at %1 dpi").arg(dpi));
-    int dpm = int(std::lround(dpi / 0.0254));
+    int dpm = int(std::lround(dpi / units::MetresPerInch<double>));
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
     image.fill(Qt::white);

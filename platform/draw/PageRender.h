@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/LengthUnits.h"
+
 #include <QImage>
 #include <QString>
 
@@ -17,7 +19,7 @@ constexpr int kMaxRasterSide = 32767;
 // A page rendered to an image at `dpi` (the page's own pixel size at its reference 96), on
 // white, with the image's resolution set. Throws EGraphicError, before allocating, when the
 // image would exceed the limits above.
-QImage RenderPageImage(const Metafile& page, double dpi = 96);
+QImage RenderPageImage(const Metafile& page, double dpi = units::StandardDpi);
 
 // Writes pages as a vector PDF, one sheet per page at the page's own size; text stays text.
 // Throws EFileError when the file cannot be written, EGraphicError when there are no pages.

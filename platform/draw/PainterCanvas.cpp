@@ -13,8 +13,8 @@ namespace vp {
 DeviceInfo DeviceInfo::FromPaintDevice(const QPaintDevice& device)
 {
     DeviceInfo info;
-    info.dpiX = device.logicalDpiX() > 0 ? device.logicalDpiX() : 96;
-    info.dpiY = device.logicalDpiY() > 0 ? device.logicalDpiY() : 96;
+    info.dpiX = device.logicalDpiX() > 0 ? device.logicalDpiX() : units::StandardDpi;
+    info.dpiY = device.logicalDpiY() > 0 ? device.logicalDpiY() : units::StandardDpi;
     info.physicalWidth = info.horzRes = device.width();
     info.physicalHeight = info.vertRes = device.height();
     info.numColors = device.depth() >= 24 ? -1 : (1 << std::min(device.depth(), 24));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/draw/Canvas.h"
+#include "platform/core/LengthUnits.h"
 
 #include <memory>
 
@@ -11,8 +12,8 @@ namespace vp {
 
 // What a device tells about itself through DeviceCaps.
 struct DeviceInfo {
-    double dpiX = 96;
-    double dpiY = 96;
+    double dpiX = units::StandardDpi;
+    double dpiY = units::StandardDpi;
     int physicalWidth = 0;  // the whole sheet, device pixels
     int physicalHeight = 0;
     int offsetX = 0;  // unprintable margins, device pixels

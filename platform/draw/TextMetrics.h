@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/LengthUnits.h"
+
 #include <QPointF>
 #include <QString>
 #include <QVector>
@@ -83,7 +85,7 @@ inline int WholePixels(double extent)
 // The em height in pixels of a font of `points` at `pixelsPerInch`.
 inline double FontPixelSize(double points, double pixelsPerInch)
 {
-    return (points < 0 ? -points : points) * pixelsPerInch / 72.0;
+    return units::PointsToPixels(points < 0 ? -points : points, pixelsPerInch);
 }
 
 }  // namespace vp

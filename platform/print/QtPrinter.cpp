@@ -1,6 +1,7 @@
 #include "platform/print/QtPrinter.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QDir>
 #include <QPageSize>
@@ -168,7 +169,7 @@ PrinterMetrics QtPrinterDevice::Metrics() const
     layout.setUnits(QPageLayout::Point);
     const QRect paper = layout.fullRectPixels(dpi);
     const QMarginsF margins = layout.minimumMargins();
-    auto px = [dpi](qreal points) { return int(std::lround(points * dpi / 72.0)); };
+    auto px = [dpi](qreal points) { return int(std::lround(vp::units::PointsToPixels<qreal>(points, dpi))); };
     m.PhysicalWidth = paper.width();
     m.PhysicalHeight = paper.height();
     // Minimum margins are given for the upright page; turned, left becomes top.

@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "tests/VmPrntr/FileSizeLimit.h"
 #include "tests/VmPrntr/TestEmf.h"
+#include "library/Vm3Const/Vm3Const.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -519,6 +521,51 @@ TEST_F(PageFileTest, RejectsPagesThatAreNotWholeEmfImages)
     EXPECT_EQ(list.StoredCount(), 0);
     list.AddPage(PageEmf(1));
     EXPECT_EQ(list.FetchPage(1), PageEmf(1));
+}
+
+// An application that rewords the text table sees its words in the page store's errors.
+TEST_F(PageFileTest, ErrorsUseTheTextTable)
+{
+    VmPrinterTexts& texts = Vm3Const().printer;
+    const VmPrinterTexts saved = texts;
+    texts.NoPagesToSave = QStringLiteral("nothing to save");
+    texts.NoPageStream = QStringLiteral("no stream");
+    texts.PageNotEmf = QStringLiteral("not EMF");
+    texts.SeekBeforeStart = QStringLiteral("before the start");
+    texts.DamagedFile = QStringLiteral("damaged: %1");
+    texts.DamagedPageCount = QStringLiteral("count %1");
+
+    QByteArray negativeCount = BuildFile(128, {PageEmf(1)}, false);
+    Put32(negativeCount, 8, -5);
+    WriteFile(Path("bad.vmp"), negativeCount);
+
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"save without pages", [&] { TVmPageList().CopyToFile(Path("none.vmp")); }, "nothing to save"},
+        {"page without a stream", [] { TVmPageList().AddPage(PageEmf(1)); }, "no stream"},
+        {"page that is no EMF",
+         [] {
+             TVmPageList list;
+             list.SetStream(std::make_unique<TVmStream>(1000));
+             list.AddPage(QByteArrayLiteral("not a page"));
+         },
+         "not EMF"},
+        {"seek before the start", [] { TVmStream(1000).Seek(-1); }, "before the start"},
+        {"damaged file", [&] { TVmPageList().OpenFile(Path("bad.vmp")); }, "damaged: count -5"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const vp::EPlatformError& e) {
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.message)) << c.name;
+        }
+    }
+    texts = saved;
 }
 
 }  // namespace

@@ -21,4 +21,14 @@ TEST(RoundingTest, HalvesGoToTheEvenNeighbour)
         EXPECT_EQ(vp::RoundHalfEven(c.x), c.rounded) << double(c.x);
 }
 
+// The floating form rounds the same way and keeps values no 64-bit integer holds.
+TEST(RoundingTest, TheFloatingFormRoundsAlikeAndKeepsHugeValues)
+{
+    const long double cases[] = {0.5L, 1.5L, 2.5L, -0.5L, -2.5L, 2.4999L, 2970.5L, 9007199254740993.5L};
+    for (long double x : cases)
+        EXPECT_EQ(vp::RoundHalfEvenFloat(x), (long double)vp::RoundHalfEven(x)) << double(x);
+    EXPECT_EQ(vp::RoundHalfEvenFloat(1e30L), 1e30L);
+    EXPECT_EQ(vp::RoundHalfEvenFloat(-1e30L), -1e30L);
+}
+
 }  // namespace

@@ -164,4 +164,57 @@ TEST_F(LocaleFormat, SystemLocaleGivesUsablePictures)
     EXPECT_TRUE(shortTime.contains(QStringLiteral("04"))) << system.shortTimeFormat.toStdString();
 }
 
+// The two readings of the short date format accept different texts; both stay as their users
+// have always had them.
+TEST_F(LocaleFormat, ShortDateReadings)
+{
+    struct Case {
+        const char* format;
+        const char* text;
+        QDate picture;  // invalid: refused
+        QDate digits;
+    };
+    const QDate none;
+    const Case cases[] = {
+        {"M/d/yyyy", "12/31/1989", {1989, 12, 31}, {1989, 12, 31}},
+        {"M/d/yyyy", "1/2/1990", {1990, 1, 2}, {1990, 1, 2}},
+        {"M/d/yyyy", "01/02/1990", {1990, 1, 2}, {1990, 1, 2}},
+        {"M/d/yyyy", " 1/2/1990 ", {1990, 1, 2}, none},
+        {"M/d/yyyy", "1-2-1990", none, {1990, 1, 2}},
+        {"M/d/yyyy", "1.2.1990", none, {1990, 1, 2}},
+        {"M/d/yyyy", "1/2/90", none, {1990, 1, 2}},
+        {"M/d/yyyy", "1/2/49", none, {2049, 1, 2}},
+        {"M/d/yyyy", "1/2/50", none, {1950, 1, 2}},
+        {"M/d/yyyy", "1/2/199", none, none},
+        {"M/d/yyyy", "001/2/1990", none, none},
+        {"M/d/yyyy", "1//2/1990", none, none},
+        {"M/d/yyyy", "1/2/1990/", none, none},
+        {"M/d/yyyy", "1 2 1990", none, none},
+        {"M/d/yyyy", "1a2a1990", none, none},
+        {"M/d/yyyy", "1/2", none, none},
+        {"M/d/yyyy", "2/30/1990", none, none},
+        {"M/d/yyyy", "", none, none},
+        {"M/d/yy", "1/2/90", {1990, 1, 2}, {1990, 1, 2}},
+        {"M/d/yy", "1/2/20", {1920, 1, 2}, {2020, 1, 2}},
+        {"M/d/yy", "1/2/1990", none, {1990, 1, 2}},
+        {"dd/mm/yyyy", "31/12/1989", {1989, 12, 31}, {1989, 12, 31}},
+        {"dd/mm/yyyy", "31-12-1989", none, {1989, 12, 31}},
+        {"dd/mm/yyyy", "12/31/1989", none, none},
+        {"yyyy-MM-dd", "1989-12-31", {1989, 12, 31}, {1989, 12, 31}},
+        {"d MMM yyyy", "2 Jan 1990", {1990, 1, 2}, none},
+        {"d MMM yyyy", "2/1/1990", none, {1990, 1, 2}},
+        {"dd/mm", "31/12", {1900, 12, 31}, none},
+    };
+    for (const Case& c : cases) {
+        vp::LocaleSettings settings = vp::LocaleSettings::UsEnglish();
+        settings.shortDateFormat = QString::fromLatin1(c.format);
+        vp::SetCurrentLocale(settings);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(vp::ParseShortDate(text, vp::ShortDateForm::Picture), c.picture)
+            << c.format << " '" << c.text << "' as a picture";
+        EXPECT_EQ(vp::ParseShortDate(text, vp::ShortDateForm::Digits), c.digits)
+            << c.format << " '" << c.text << "' as digits";
+    }
+}
+
 }  // namespace
