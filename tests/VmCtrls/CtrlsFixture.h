@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BuildHelpers.h"
 #include "ExportFilter.h"
+#include "LengthUnits.h"
 #include "Locale.h"
 #include "VmCtrls.h"
 
@@ -81,26 +83,14 @@ protected:
 
     TVmBand* AddBand(const char* name, TVmBandType type, long double height)
     {
-        auto* band = new TVmBand(form.get());
-        band->SetName(QString::fromLatin1(name));
-        band->SetBandType(type);
-        band->SetParent(report);
-        band->Size()->SetHeight(height);
-        return band;
+        return vmbuild::AddBand(form.get(), report, name, type, height);
     }
 
     template <class Label>
     Label* AddLabel(TVmCustomBand* band, const char* name, long double left, long double top,
                     long double width, long double height)
     {
-        auto* label = new Label(form.get());
-        label->SetName(QString::fromLatin1(name));
-        label->SetParent(band);
-        label->Size()->SetLeft(left);
-        label->Size()->SetTop(top);
-        label->Size()->SetWidth(width);
-        label->Size()->SetHeight(height);
-        return label;
+        return vmbuild::AddPrintable<Label>(form.get(), band, name, left, top, width, height);
     }
 
     // One run into the page store with the filter attached.
@@ -116,7 +106,8 @@ protected:
     long double LineHeight() const
     {
         vp::FontSpec arial;
-        return report->ReferenceTextHeight(arial, QStringLiteral("W")) * 254.0L / 96.0L;
+        return vp::units::PixelsToTenthsMM<long double>(
+            report->ReferenceTextHeight(arial, QStringLiteral("W")), vp::units::StandardDpi);
     }
 
     std::unique_ptr<vp::Component> form;
