@@ -18,6 +18,7 @@
 #include "library/VmCtrls/VmCtrls.h"
 #include "library/VmExport/VmExport.h"
 #include "library/VmPrntr/VmPrntr.h"
+#include "demo/build_helpers/BuildHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,10 +176,7 @@ public:
             label->SetAlignment(kColumns[c].alignment);
         }
 
-        m_group = new TVmGroup(&m_form);
-        m_group->SetName(QStringLiteral("OrderGroup"));
-        m_group->SetParent(report);
-        m_group->Size()->SetHeight(60);
+        m_group = vmbuild::AddBand<TVmGroup>(&m_form, report, "OrderGroup", 60);
         m_group->SetExpression(QStringLiteral("Items.orderno"));
         m_group->SetMaster(report);
         auto* orderCaption = Add<TVmLabel>(m_group, "OrderCaption", 0, 10, 200, 45);
@@ -265,26 +263,14 @@ private:
 
     TVmBand* AddBand(const char* name, TVmBandType type, long double height)
     {
-        auto* band = new TVmBand(&m_form);
-        band->SetName(QString::fromLatin1(name));
-        band->SetBandType(type);
-        band->SetParent(report);
-        band->Size()->SetHeight(height);
-        return band;
+        return vmbuild::AddBand(&m_form, report, name, type, height);
     }
 
     template <class Label>
     Label* Add(TVmCustomBand* band, const QByteArray& name, long double left, long double top,
                long double width, long double height)
     {
-        auto* label = new Label(&m_form);
-        label->SetName(QString::fromLatin1(name));
-        label->SetParent(band);
-        label->Size()->SetLeft(left);
-        label->Size()->SetTop(top);
-        label->Size()->SetWidth(width);
-        label->Size()->SetHeight(height);
-        return label;
+        return vmbuild::AddPrintable<Label>(&m_form, band, name.constData(), left, top, width, height);
     }
 
     TVmDBText* Field(TVmCustomBand* band, const QByteArray& name, const char* field,

@@ -3,9 +3,8 @@
 
 #include "platform/data/MemoryDataSet.h"
 #include "library/Vellum/Vellum.h"
-
-
 #include "bench/ProcessMemory.h"
+#include "demo/build_helpers/BuildHelpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,12 +21,7 @@ using vmbench::ResetPeak;
 void Fill(vp::Component* form, TVmCustomBand* band)
 {
     for (int i = 0; i < 3; ++i) {
-        auto* p = new TVmPrintable(form);
-        p->SetParent(band);
-        p->Size()->SetLeft(50 + i * 600);
-        p->Size()->SetTop(5);
-        p->Size()->SetWidth(500);
-        p->Size()->SetHeight(40);
+        auto* p = vmbuild::AddPrintable<TVmPrintable>(form, band, nullptr, 50 + i * 600, 5, 500, 40);
         p->Frame()->SetDrawBottom(true);
         p->Frame()->SetDrawLeft(i == 0);
     }
@@ -36,11 +30,7 @@ void Fill(vp::Component* form, TVmCustomBand* band)
 TVmBand* AddBand(vp::Component* form, TVellum* report, const char* name, TVmBandType type,
                  long double height)
 {
-    auto* band = new TVmBand(form);
-    band->SetName(QString::fromLatin1(name));
-    band->SetBandType(type);
-    band->SetParent(report);
-    band->Size()->SetHeight(height);
+    TVmBand* band = vmbuild::AddBand(form, report, name, type, height);
     Fill(form, band);
     return band;
 }
@@ -50,21 +40,17 @@ void GroupedReport(benchmark::State& state)
     const int records = int(state.range(0));
     vp::Component form;
     form.SetName(QStringLiteral("Form1"));
-    auto* data = new vp::MemoryDataSet(&form);
-    data->SetName(QStringLiteral("Data"));
-    data->AddColumn(QStringLiteral("G"), vp::FieldKind::Integer);
-    data->AddColumn(QStringLiteral("N"), vp::FieldKind::Integer);
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(size_t(records));
     for (int i = 0; i < records; ++i)
-        data->AppendRow({i / 20, i});
-    data->Open();
+        rows.push_back({i / 20, i});
+    vp::MemoryDataSet* data = vmbuild::AddMemoryData(
+        &form, "Data", {{"G", vp::FieldKind::Integer}, {"N", vp::FieldKind::Integer}}, std::move(rows));
 
     auto* report = new TVellum(&form);
     report->SetUnits(TVmUnit::Native);
     report->Page()->SetPaperSize(TVmPaperSize::A4);
-    auto* group = new TVmGroup(&form);
-    group->SetName(QStringLiteral("Group"));
-    group->SetParent(report);
-    group->Size()->SetHeight(60);
+    auto* group = vmbuild::AddBand<TVmGroup>(&form, report, "Group", 60);
     group->SetExpression(QStringLiteral("Data.G"));
     Fill(&form, group);
     AddBand(&form, report, "Detail", rbDetail, 50);

@@ -43,9 +43,7 @@ void FinishReport(TVellum* report)
 TVmBand* NewBand(vp::Component* form, TCustomVellum* report, const char* name, TVmBandType type,
                  long double height)
 {
-    TVmBand* band = NewBand<TVmBand>(form, report, name, height);
-    band->SetBandType(type);
-    return band;
+    return vmbuild::AddBand(form, report, name, type, Px(height));
 }
 
 TVmDBText* NewDBText(vp::Component* form, TVmCustomBand* band, const char* name, long double left,

@@ -5,6 +5,8 @@
 
 #include "platform/data/DataSet.h"
 #include "library/VmCtrls/VmCtrls.h"
+#include "demo/build_helpers/BuildHelpers.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QStringList>
 
@@ -25,7 +27,7 @@ namespace examples {
 // inch: exactly the print geometry a design stores beside its pixel bounds.
 constexpr long double Px(long double pixels)
 {
-    return pixels * 254.0L / 96.0L;
+    return vp::units::PixelsToTenthsMM<long double>(pixels, vp::units::StandardDpi);
 }
 
 // A report `Vellum1` with the settings the example designs share: Letter portrait with 12.7 mm
@@ -43,12 +45,7 @@ TVmBand* NewBand(vp::Component* form, TCustomVellum* report, const char* name, T
 template <class Band>
 Band* NewBand(vp::Component* form, TCustomVellum* report, const char* name, long double height)
 {
-    auto* band = new Band(form);
-    band->SetName(QString::fromLatin1(name));
-    band->SetParent(report);
-    band->Size()->SetUnits(TVmUnit::Native);
-    band->Size()->SetHeight(Px(height));
-    return band;
+    return vmbuild::AddBand<Band>(form, report, name, Px(height));
 }
 
 // A printable on `band` with its bounds in design pixels relative to the band. Alignment and
@@ -59,19 +56,12 @@ Printable* NewPrintable(vp::Component* form, TVmCustomBand* band, const char* na
                         long double top, long double width, long double height,
                         TAlignment alignment = taLeftJustify, bool autoSize = true)
 {
-    auto* printable = new Printable(form);
-    printable->SetName(QString::fromLatin1(name));
-    printable->SetParent(band);
+    auto* printable = vmbuild::NewPrintable<Printable>(form, band, name);
     if constexpr (std::is_base_of_v<TVmCustomLabel, Printable>) {
         printable->SetAlignment(alignment);
         printable->SetAutoSize(autoSize);
     }
-    TVmPrintableSize* size = printable->Size();
-    size->SetUnits(TVmUnit::Native);
-    size->SetLeft(Px(left));
-    size->SetTop(Px(top));
-    size->SetWidth(Px(width));
-    size->SetHeight(Px(height));
+    vmbuild::Place(printable, Px(left), Px(top), Px(width), Px(height));
     return printable;
 }
 

@@ -64,6 +64,13 @@ constexpr T TenthsMMPerPixel(T dpi)
 }
 
 template <typename T>
+constexpr T PixelsToTenthsMM(T pixels, std::type_identity_t<T> dpi)
+{
+    static_assert(std::is_floating_point_v<T>);
+    return pixels * TenthsMMPerInch / dpi;
+}
+
+template <typename T>
 constexpr T HundredthsMMToPixels(T hundredths, std::type_identity_t<T> dpi)
 {
     static_assert(std::is_floating_point_v<T>);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Locale.h"
 #include "library/Vellum/Vellum.h"
+#include "demo/build_helpers/BuildHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -42,20 +43,13 @@ protected:
     template <typename Band = TVmBand>
     Band* NewBand(TCustomVellum* report, const char* name)
     {
-        auto* band = new Band(form.get());
-        band->SetName(QString::fromLatin1(name));
-        band->SetParent(report);
-        return band;
+        return vmbuild::NewBand<Band>(form.get(), report, name);
     }
 
     // Typed before it joins the report, as the report's own AddBand does.
     TVmBand* NewBand(TCustomVellum* report, const char* name, TVmBandType type)
     {
-        auto* band = new TVmBand(form.get());
-        band->SetName(QString::fromLatin1(name));
-        band->SetBandType(type);
-        band->SetParent(report);
-        return band;
+        return vmbuild::NewBand(form.get(), report, name, type);
     }
 
     static std::vector<std::string> OrderNames(const TCustomVellum* report)

@@ -4,6 +4,7 @@
 #include "platform/data/MemoryDataSet.h"
 #include "platform/gui/Printer.h"
 #include "library/VmPrntr/VmPrntr.h"
+#include "demo/build_helpers/BuildHelpers.h"
 
 #include <QGuiApplication>
 
@@ -140,12 +141,11 @@ protected:
     template <typename B = TVmBand>
     B* Band(const char* name, TVmBandType type, long double height)
     {
-        auto* band = new B(form.get());
-        band->SetName(QString::fromLatin1(name));
+        B* band = nullptr;
         if constexpr (std::is_same_v<B, TVmBand>)
-            band->SetBandType(type);
-        band->SetParent(report);
-        band->Size()->SetHeight(height);
+            band = vmbuild::AddBand(form.get(), report, name, type, height);
+        else
+            band = vmbuild::AddBand<B>(form.get(), report, name, height);
         Probe* probe = new Probe(form.get(), &log);
         probe->SetParent(band);
         return band;
@@ -154,15 +154,11 @@ protected:
     // Rows of (G1 text, G2 text, N number).
     vp::MemoryDataSet* Data(const char* name, const std::vector<std::vector<QVariant>>& rows)
     {
-        auto* data = new vp::MemoryDataSet(form.get());
-        data->SetName(QString::fromLatin1(name));
-        data->AddColumn(QStringLiteral("G1"), vp::FieldKind::String, 10);
-        data->AddColumn(QStringLiteral("G2"), vp::FieldKind::String, 10);
-        data->AddColumn(QStringLiteral("N"), vp::FieldKind::Integer);
-        for (const auto& row : rows)
-            data->AppendRow(row);
-        data->Open();
-        return data;
+        return vmbuild::AddMemoryData(form.get(), name,
+                                      {{"G1", vp::FieldKind::String, 10},
+                                       {"G2", vp::FieldKind::String, 10},
+                                       {"N", vp::FieldKind::Integer}},
+                                      rows);
     }
 
     vp::MemoryDataSet* Numbers(const char* name, int count)

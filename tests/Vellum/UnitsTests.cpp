@@ -1,6 +1,7 @@
 #include "tests/Vellum/Fixtures.h"
 
 #include "platform/gui/Printer.h"
+#include "tests/support/FakePrinter.h"
 
 #include <QMetaProperty>
 
@@ -133,33 +134,16 @@ TEST_F(Units, NewReportTakesThePaperOfTheDefaultPrinter)
 }
 
 // A default printer whose driver reports the paper and orientation a case gives it.
-class DefaultPrinter : public vp::PrinterDevice {
-public:
-    DefaultPrinter(int paper, int orientation)
-    {
-        m_mode.Fields = vp::DM_PAPERSIZE | vp::DM_ORIENTATION;
-        m_mode.PaperSize = paper;
-        m_mode.Orientation = orientation;
-    }
-    QStringList Printers() const override { return {QStringLiteral("Office")}; }
-    int PrinterIndex() const override { return m_index; }
-    void SetPrinterIndex(int i) override { m_index = i < 0 ? 0 : i; }
-    vp::DeviceMode GetDeviceMode() const override { return m_mode; }
-    void SetDeviceMode(const vp::DeviceMode&) override {}
-    vp::PrinterMetrics Metrics() const override { return {600, 600, 5100, 8400, 100, 100, 4900, 8200}; }
-    std::vector<int> PaperCodes() const override { return {1, 5, 9}; }
-    void SetTitle(const QString&) override {}
-    void BeginDoc() override {}
-    void NewPage() override {}
-    void EndDoc() override {}
-    void Abort() override {}
-    bool Printing() const override { return false; }
-    QPainter* Painter() override { return nullptr; }
-
-private:
-    vp::DeviceMode m_mode;
-    int m_index = -1;
-};
+std::unique_ptr<vp::PrinterDevice> DefaultPrinter(int paper, int orientation)
+{
+    auto printer = std::make_unique<vmtest::FakePrinter>();
+    printer->mode.Fields = vp::DM_PAPERSIZE | vp::DM_ORIENTATION;
+    printer->mode.PaperSize = paper;
+    printer->mode.Orientation = orientation;
+    printer->metrics = {600, 600, 5100, 8400, 100, 100, 4900, 8200};
+    printer->papers = {1, 5, 9};
+    return printer;
+}
 
 TEST_F(Units, NewReportAsksTheDefaultPrinterWhenPrintersAreInstalled)
 {
@@ -181,7 +165,7 @@ TEST_F(Units, NewReportAsksTheDefaultPrinterWhenPrintersAreInstalled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.printers)
-            vp::SetPrinterDeviceFactory([&c] { return std::make_unique<DefaultPrinter>(c.paper, c.orientation); });
+            vp::SetPrinterDeviceFactory([&c] { return DefaultPrinter(c.paper, c.orientation); });
         else
             vp::SetPrinterDeviceFactory(nullptr);
         TVellum* report = NewReport();

@@ -3,6 +3,8 @@
 #include "library/VmPrntr/VmExportFilter.h"
 #include "platform/core/Locale.h"
 #include "library/VmCtrls/VmCtrls.h"
+#include "demo/build_helpers/BuildHelpers.h"
+#include "platform/core/LengthUnits.h"
 
 #include <QGuiApplication>
 
@@ -80,26 +82,14 @@ protected:
 
     TVmBand* AddBand(const char* name, TVmBandType type, long double height)
     {
-        auto* band = new TVmBand(form.get());
-        band->SetName(QString::fromLatin1(name));
-        band->SetBandType(type);
-        band->SetParent(report);
-        band->Size()->SetHeight(height);
-        return band;
+        return vmbuild::AddBand(form.get(), report, name, type, height);
     }
 
     template <class Label>
     Label* AddLabel(TVmCustomBand* band, const char* name, long double left, long double top,
                     long double width, long double height)
     {
-        auto* label = new Label(form.get());
-        label->SetName(QString::fromLatin1(name));
-        label->SetParent(band);
-        label->Size()->SetLeft(left);
-        label->Size()->SetTop(top);
-        label->Size()->SetWidth(width);
-        label->Size()->SetHeight(height);
-        return label;
+        return vmbuild::AddPrintable<Label>(form.get(), band, name, left, top, width, height);
     }
 
     // One run into the page store with the filter attached.
@@ -115,7 +105,8 @@ protected:
     long double LineHeight() const
     {
         vp::FontSpec arial;
-        return report->ReferenceTextHeight(arial, QStringLiteral("W")) * 254.0L / 96.0L;
+        return vp::units::PixelsToTenthsMM<long double>(
+            report->ReferenceTextHeight(arial, QStringLiteral("W")), vp::units::StandardDpi);
     }
 
     std::unique_ptr<vp::Component> form;

@@ -91,11 +91,8 @@ TEST_F(DemoReport, MasksFollowTheFieldKind)
 
 TEST_F(DemoReport, MemoFieldsPrintAsLinesAndStretch)
 {
-    auto* notes = new vp::MemoryDataSet(form.get());
-    notes->SetName(QStringLiteral("Notes"));
-    notes->AddColumn(QStringLiteral("Text"), vp::FieldKind::Memo);
-    notes->AppendRow({QStringLiteral("first\r\nsecond\nthird")});
-    notes->Open();
+    auto* notes = vmbuild::AddMemoryData(form.get(), "Notes", {{"Text", vp::FieldKind::Memo}},
+                                         {{QStringLiteral("first\r\nsecond\nthird")}});
     report->SetDataSet(notes);
     TVmBand* detail = AddBand("Detail", rbDetail, 50);
     auto* text = AddLabel<TVmDBText>(detail, "Memo", 0, 0, 800, 40);
@@ -257,13 +254,10 @@ TEST(Merger, ExtractsAndMergesParts)
 
 TEST_F(DemoReport, ExpressionMemoMergesFieldsAndDropsBlankLines)
 {
-    auto* people = new vp::MemoryDataSet(form.get());
-    people->SetName(QStringLiteral("People"));
-    people->AddColumn(QStringLiteral("Name"), vp::FieldKind::String, 20);
-    people->AddColumn(QStringLiteral("Address2"), vp::FieldKind::String, 20);
-    people->AppendRow({QStringLiteral("Smith"), QString()});
-    people->AppendRow({QStringLiteral("Jones"), QStringLiteral("Suite 5")});
-    people->Open();
+    auto* people = vmbuild::AddMemoryData(
+        form.get(), "People",
+        {{"Name", vp::FieldKind::String, 20}, {"Address2", vp::FieldKind::String, 20}},
+        {{QStringLiteral("Smith"), QString()}, {QStringLiteral("Jones"), QStringLiteral("Suite 5")}});
     report->SetDataSet(people);
     TVmBand* detail = AddBand("Detail", rbDetail, 300);
     auto* memo = AddLabel<TVmExprMemo>(detail, "Letter", 0, 0, 800, 300);
@@ -286,12 +280,11 @@ TEST_F(DemoReport, ExpressionMemoMergesFieldsAndDropsBlankLines)
 // An auto-sized, right-justified field keeps its right edge however long each value is.
 TEST_F(DemoReport, AutoSizedFieldKeepsItsRightEdgeOverRecords)
 {
-    auto* names = new vp::MemoryDataSet(form.get());
-    names->SetName(QStringLiteral("Names"));
-    names->AddColumn(QStringLiteral("Name"), vp::FieldKind::String, 40);
+    std::vector<std::vector<QVariant>> rows;
     for (const char* name : {"a", "a much longer name", "mid", "x", "another rather long one"})
-        names->AppendRow({QString::fromLatin1(name)});
-    names->Open();
+        rows.push_back({QString::fromLatin1(name)});
+    auto* names =
+        vmbuild::AddMemoryData(form.get(), "Names", {{"Name", vp::FieldKind::String, 40}}, rows);
     report->SetDataSet(names);
     TVmBand* detail = AddBand("Detail", rbDetail, 50);
     auto* text = AddLabel<TVmDBText>(detail, "Name", 300, 0, 500, 40);
@@ -312,11 +305,8 @@ TEST_F(DemoReport, AutoSizedFieldKeepsItsRightEdgeOverRecords)
 // Picture letters of date masks: an m right after h or hh means minutes.
 TEST_F(DemoReport, DateTimeMasks)
 {
-    auto* times = new vp::MemoryDataSet(form.get());
-    times->SetName(QStringLiteral("Times"));
-    times->AddColumn(QStringLiteral("At"), vp::FieldKind::DateTime);
-    times->AppendRow({QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))});
-    times->Open();
+    auto* times = vmbuild::AddMemoryData(form.get(), "Times", {{"At", vp::FieldKind::DateTime}},
+                                         {{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))}});
     report->SetDataSet(times);
     TVmBand* detail = AddBand("Detail", rbDetail, 50);
     struct Case {
@@ -465,13 +455,10 @@ TEST_F(DemoReport, SystemTimeIsTheShortTime)
 // A value that holds line breaks breaks the memo's line: CR LF, LF and CR are one break each.
 TEST_F(DemoReport, LineBreaksInsideMergedValuesBreakTheMemo)
 {
-    auto* people = new vp::MemoryDataSet(form.get());
-    people->SetName(QStringLiteral("People"));
-    people->AddColumn(QStringLiteral("Name"), vp::FieldKind::String, 20);
-    people->AddColumn(QStringLiteral("Address"), vp::FieldKind::String, 80);
-    people->AppendRow({QStringLiteral("Smith"),
-                       QStringLiteral("12 Main St\r\nSuite 5\nBack door\rRear")});
-    people->Open();
+    auto* people = vmbuild::AddMemoryData(
+        form.get(), "People",
+        {{"Name", vp::FieldKind::String, 20}, {"Address", vp::FieldKind::String, 80}},
+        {{QStringLiteral("Smith"), QStringLiteral("12 Main St\r\nSuite 5\nBack door\rRear")}});
     report->SetDataSet(people);
     TVmBand* detail = AddBand("Detail", rbDetail, 400);
     auto* memo = AddLabel<TVmExprMemo>(detail, "Label", 0, 0, 800, 400);

@@ -67,11 +67,8 @@ TEST_F(Graphics, ShapesDrawInsideTheirBox)
 
 TEST_F(Graphics, FieldPicturesStretchedAndCentred)
 {
-    auto* pictures = new vp::MemoryDataSet(form.get());
-    pictures->SetName(QStringLiteral("Pictures"));
-    pictures->AddColumn(QStringLiteral("Image"), vp::FieldKind::Graphic);
-    pictures->AppendRow({Png(20, 10, Qt::red)});
-    pictures->Open();
+    auto* pictures = vmbuild::AddMemoryData(form.get(), "Pictures", {{"Image", vp::FieldKind::Graphic}},
+                                            {{Png(20, 10, Qt::red)}});
     report->SetDataSet(pictures);
     TVmBand* detail = AddBand("Detail", rbDetail, 1000);
     auto* stretched = AddLabel<TVmDBImage>(detail, "Stretched", 0, 0, 400, 400);
@@ -129,14 +126,13 @@ TEST_F(Graphics, StretchedLabelFillsItsGrownStrip)
 // the label beside it.
 TEST_F(Graphics, AutoSizedFieldPaintsItsBackgroundWhereItsTextIs)
 {
-    auto* items = new vp::MemoryDataSet(form.get());
-    items->SetName(QStringLiteral("Items"));
-    items->AddColumn(QStringLiteral("Name"), vp::FieldKind::String, 40);
     const QStringList values{QStringLiteral("a"), QStringLiteral("a much longer name here"),
                              QStringLiteral("mid")};
+    std::vector<std::vector<QVariant>> rows;
     for (const QString& value : values)
-        items->AppendRow({value});
-    items->Open();
+        rows.push_back({value});
+    auto* items =
+        vmbuild::AddMemoryData(form.get(), "Items", {{"Name", vp::FieldKind::String, 40}}, rows);
     report->SetDataSet(items);
     TVmBand* detail = AddBand("Detail", rbDetail, 120);
     auto* price = AddLabel<TVmLabel>(detail, "Price", 820, 0, 300, 80);
@@ -213,18 +209,11 @@ TEST_F(Graphics, TransparentLabelLeavesTheBarUnderItsLetters)
 // replaces its field objects, and the picture comes from the new one.
 TEST_F(Graphics, FieldPictureFollowsItsDatasetThroughAReopen)
 {
-    auto* rows = new vp::MemoryDataSet(form.get());
-    rows->SetName(QStringLiteral("Rows"));
-    rows->AddColumn(QStringLiteral("No"), vp::FieldKind::Integer);
-    rows->AppendRow({1});
-    rows->AppendRow({2});
-    rows->Open();
+    auto* rows =
+        vmbuild::AddMemoryData(form.get(), "Rows", {{"No", vp::FieldKind::Integer}}, {{1}, {2}});
     report->SetDataSet(rows);
-    auto* pictures = new vp::MemoryDataSet(form.get());
-    pictures->SetName(QStringLiteral("Pictures"));
-    pictures->AddColumn(QStringLiteral("Image"), vp::FieldKind::Graphic);
-    pictures->AppendRow({Png(20, 10, Qt::red)});
-    pictures->Open();
+    auto* pictures = vmbuild::AddMemoryData(form.get(), "Pictures", {{"Image", vp::FieldKind::Graphic}},
+                                            {{Png(20, 10, Qt::red)}});
     TVmBand* detail = AddBand("Detail", rbDetail, 500);
     auto* image = AddLabel<TVmDBImage>(detail, "Image", 0, 0, 400, 400);
     image->SetStretch(true);

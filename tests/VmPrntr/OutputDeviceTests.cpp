@@ -6,6 +6,7 @@
 #include "platform/draw/PageRender.h"
 #include "platform/gui/Printer.h"
 #include "library/Vm3Const/VmError.h"
+#include "tests/support/FakePrinter.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -46,43 +47,21 @@ protected:
     QTemporaryDir m_dir;
 };
 
-// One printer that takes jobs and refuses numbers it does not have, as a real queue list does.
-class OnePrinter : public vp::PrinterDevice {
-public:
-    QStringList Printers() const override { return {QStringLiteral("Office")}; }
-    int PrinterIndex() const override { return m_index; }
-    void SetPrinterIndex(int i) override
-    {
-        if (i < -1 || i > 0)
-            throw vp::EPrinterError(QStringLiteral("no such queue"));
-        m_index = 0;
-    }
-    vp::DeviceMode GetDeviceMode() const override
-    {
-        vp::DeviceMode m;
-        m.Fields = vp::DM_PAPERSIZE;
-        m.PaperSize = 9;
-        return m;
-    }
-    void SetDeviceMode(const vp::DeviceMode&) override {}
-    vp::PrinterMetrics Metrics() const override { return {96, 96, 794, 1123, 0, 0, 794, 1123}; }
-    std::vector<int> PaperCodes() const override { return {9}; }
-    void SetTitle(const QString&) override {}
-    void BeginDoc() override { m_printing = true; }
-    void NewPage() override {}
-    void EndDoc() override { m_printing = false; }
-    void Abort() override { m_printing = false; }
-    bool Printing() const override { return m_printing; }
-    QPainter* Painter() override { return nullptr; }
-
-private:
-    int m_index = -1;
-    bool m_printing = false;
-};
+// One A4 printer at 96 dpi that takes jobs and refuses numbers it does not have.
+std::unique_ptr<vp::PrinterDevice> OnePrinter()
+{
+    auto printer = std::make_unique<vmtest::FakePrinter>();
+    printer->mode.Fields = vp::DM_PAPERSIZE;
+    printer->mode.PaperSize = 9;
+    printer->metrics = {96, 96, 794, 1123, 0, 0, 794, 1123};
+    printer->papers = {9};
+    printer->refusesOtherNumbers = true;
+    return printer;
+}
 
 TEST_F(OutputDeviceTest, AMissingPrinterNumberIsReportedOnlyWhenPrinting)
 {
-    vp::SetPrinterDeviceFactory([] { return std::make_unique<OnePrinter>(); });
+    vp::SetPrinterDeviceFactory([] { return OnePrinter(); });
     for (int number : {1, 7, -2}) {
         SCOPED_TRACE(number);
         TVmPrinter device;

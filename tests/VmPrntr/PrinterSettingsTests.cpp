@@ -1,35 +1,20 @@
 #include "library/VmPrntr/VmPrntr.h"
 
 #include "platform/gui/Printer.h"
+#include "tests/support/FakePrinter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A printer whose driver answers with the device mode a test gives it, and keeps what it is
-// given. Stands in for drivers with fields and codes no installed queue offers.
-class TablePrinter : public vp::PrinterDevice {
-public:
-    vp::DeviceMode mode;
-    vp::DeviceMode applied;
-    vp::PrinterMetrics metrics{600, 600, 4960, 7016, 100, 50, 4760, 6916};
-    std::vector<int> papers{1, 9, 70, 256};
-    int index = -1;
-
-    QStringList Printers() const override { return {QStringLiteral("Table")}; }
-    int PrinterIndex() const override { return index; }
-    void SetPrinterIndex(int i) override { index = i < 0 ? 0 : i; }
-    vp::DeviceMode GetDeviceMode() const override { return mode; }
-    void SetDeviceMode(const vp::DeviceMode& m) override { applied = m; }
-    vp::PrinterMetrics Metrics() const override { return metrics; }
-    std::vector<int> PaperCodes() const override { return papers; }
-    void SetTitle(const QString&) override {}
-    void BeginDoc() override {}
-    void NewPage() override {}
-    void EndDoc() override {}
-    void Abort() override {}
-    bool Printing() const override { return false; }
-    QPainter* Painter() override { return nullptr; }
+// An A4 printer at 600 dpi offering Letter, A4, a paper without a table entry and custom sizes.
+struct TablePrinter : vmtest::FakePrinter {
+    TablePrinter()
+    {
+        name = QStringLiteral("Table");
+        metrics = {600, 600, 4960, 7016, 100, 50, 4760, 6916};
+        papers = {1, 9, 70, 256};
+    }
 };
 
 constexpr unsigned kAllFields = vp::DM_ORIENTATION | vp::DM_PAPERSIZE | vp::DM_PAPERLENGTH | vp::DM_PAPERWIDTH |

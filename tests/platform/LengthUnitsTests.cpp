@@ -24,6 +24,7 @@ TEST(LengthUnitsTest, HelpersGiveTheBitsOfTheLiteralExpressions)
         for (int dpi : dpis) {
             EXPECT_EQ(u::PointsToPixels(d, dpi), d * dpi / 72.0) << i;
             EXPECT_EQ(u::PixelsToPoints<double>(i, dpi), i * 72.0 / dpi) << i;
+            EXPECT_EQ(u::PixelsToTenthsMM(l, dpi), l * 254.0L / dpi) << i;
             EXPECT_EQ(u::HundredthsMMToPixels(d, dpi), d * dpi / 2540.0) << i;
             EXPECT_EQ(u::HundredthsMMToPixels<long double>(i, dpi), (long double)i * dpi / 2540) << i;
             EXPECT_EQ(u::PixelsToHundredthsMM<double>(i, dpi), i * 2540.0 / dpi) << i;
