@@ -31,7 +31,7 @@ struct TVmRunState {
 
 // How one run goes. The defaults are a report's own run into its OutputDevice.
 struct TVmRunOptions {
-    // Continues the document a composite report opened, from `Cursor` and `PageCounter`,
+    // Continues the document a composite report opened, from `CursorY` and `PageCounter`,
     // instead of opening one.
     bool Appending = false;
     // The last report of a composite: ends the document's last page.
