@@ -16,11 +16,6 @@ int Round(long double v)
     return int(vp::RoundHalfEven(v));
 }
 
-long double NativeHeight(const TVmCustomBand* band)
-{
-    return band->Size()->NativeValue(TVmBandSize::IndexHeight);
-}
-
 TVmBandType PrintedType(const TVmCustomBand* band, bool asFooter)
 {
     return asFooter ? rbPageFooter : band->BandType();
@@ -60,7 +55,7 @@ void TVmPageComposer::PrintBand(TVmCustomBand* band, bool asFooter)
         PlaceOnPage(band, asFooter);
         if (band->OwningController())
             band->OwningController()->NotifyExpressionClients(0);
-        if (NativeHeight(band) > 0 && band->Enabled())
+        if (band->Size()->NativeHeight() > 0 && band->Enabled())
             PrintContent(band, asFooter);
     } else if (band->OwningController() && !band->Enabled()) {
         band->OwningController()->NotifyExpressionClients(0);
@@ -119,7 +114,7 @@ void TVmPageComposer::EnsureRoom(TVmCustomBand* band, bool asFooter)
 
 bool TVmPageComposer::CanGrowBy(const TVmCustomBand* band, long double x) const
 {
-    return SpaceLeft() >= Round(NativeHeight(band) + band->Expansion + x);
+    return SpaceLeft() >= Round(band->Size()->NativeHeight() + band->Expansion + x);
 }
 
 QRect TVmPageComposer::DeviceRect(const TVmCustomBand* band, long double extra) const
@@ -128,7 +123,7 @@ QRect TVmPageComposer::DeviceRect(const TVmCustomBand* band, long double extra) 
     const int l = m_device->ToDeviceX(s.CursorX);
     const int t = m_device->ToDeviceY(s.CursorY);
     const int r = m_device->ToDeviceX(s.CursorX + BandWidth(band));
-    const int b = m_device->ToDeviceY(s.CursorY + NativeHeight(band) + extra);
+    const int b = m_device->ToDeviceY(s.CursorY + band->Size()->NativeHeight() + extra);
     return QRect(l, t, r - l, b - t);
 }
 
@@ -139,7 +134,7 @@ std::optional<QRect> TVmPageComposer::OversizeClip(const TVmCustomBand* band, bo
     // off the printable area. Bands that fit are not clipped, so ordinary pages record no clip.
     const TVmBandType type = PrintedType(band, asFooter);
     if (type == rbPageFooter || type == rbOverlay || ContinuousPage() ||
-        Round(NativeHeight(band)) <= SpaceLeft())
+        Round(band->Size()->NativeHeight()) <= SpaceLeft())
         return std::nullopt;
     const int cursorY = m_state.CursorY;
     const long double bottom = cursorY + std::max(SpaceLeft(), 0);
@@ -220,6 +215,6 @@ void TVmPageComposer::PrintContent(TVmCustomBand* band, bool asFooter)
     } while (!allDone);
     if (clip)
         canvas->RemoveClip();
-    s.CursorY += Round(NativeHeight(band) + band->Expansion);
+    s.CursorY += Round(band->Size()->NativeHeight() + band->Expansion);
     m_pageContentBottom = std::max(m_pageContentBottom, s.CursorY);
 }

@@ -589,7 +589,7 @@ long double TVmCustomBand::HeightWithLinks() const
     long double height = 0;
     int steps = 0;
     for (const TVmCustomBand* b = this; b && steps < kMaxChain; b = b->LinkBand(), ++steps)
-        height += b->Size()->NativeValue(TVmBandSize::IndexHeight);
+        height += b->Size()->NativeHeight();
     return height;
 }
 

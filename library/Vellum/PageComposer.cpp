@@ -22,11 +22,6 @@ bool FlowsWithContent(const TVmCustomBand* band)
     return type != rbPageHeader && type != rbPageFooter && type != rbOverlay;
 }
 
-long double NativeHeight(const TVmCustomBand* band)
-{
-    return band->Size()->NativeValue(TVmBandSize::IndexHeight);
-}
-
 // Bounds the walk along child chains of a damaged design.
 constexpr int kMaxChain = 1000;
 
@@ -37,7 +32,7 @@ long double ChainHeight(TVmCustomBand* band, bool enabledOnly)
     int steps = 0;
     for (TVmCustomBand* b = band; b && steps < kMaxChain; b = b->ChildBand(), ++steps)
         if (!enabledOnly || b->Enabled())
-            height += NativeHeight(b);
+            height += b->Size()->NativeHeight();
     return height;
 }
 
@@ -171,7 +166,7 @@ int TVmPageComposer::SpaceLeft() const
 
 int TVmPageComposer::BottomAlignedTop(const TVmCustomBand* band) const
 {
-    return Round(LayoutPaperLength() - m_page.BottomMargin - NativeHeight(band) -
+    return Round(LayoutPaperLength() - m_page.BottomMargin - band->Size()->NativeHeight() -
                  m_state.PageFooterHeight);
 }
 
@@ -287,7 +282,7 @@ void TVmPageComposer::BeginNextPage()
     m_pageContentBottom = s.CursorY;
     if (s.PageCounter == 1)
         if (TVmCustomBand* title = m_report.Bands()->BandByIndex(1))
-            s.ColumnTopY += Round(NativeHeight(title));
+            s.ColumnTopY += Round(title->Size()->NativeHeight());
 }
 
 void TVmPageComposer::EndCurrentPage()

@@ -106,6 +106,8 @@ public:
     void SetHeight(long double v);
     long double Width() const { return Read(IndexWidth, true); }
     void SetWidth(long double v);
+    // The stored height in tenths of a millimetre, whatever the units: what runs lay out with.
+    long double NativeHeight() const { return NativeValue(IndexHeight); }
 
     void SyncControl() override;
 };
