@@ -10,6 +10,7 @@
 #include "library/VmStore/VmEmfHeader.h"
 #include "library/Vm3Const/VmError.h"
 #include "library/VmPrntr/VmPreviewInterface.h"
+#include "library/VmPrntr/VmRunWindows.h"
 #include "library/VmStore/VmStream.h"
 #include "platform/core/LengthUnits.h"
 
@@ -26,6 +27,18 @@ TVmPreviewInterfaceClass& PreviewInterfaceClass()
 {
     static TVmPreviewInterfaceClass factory = nullptr;
     return factory;
+}
+
+TVmProgressFormClass& ProgressFormClass()
+{
+    static TVmProgressFormClass factory;
+    return factory;
+}
+
+TVmPrintSetupDialog& PrintSetupDialogClass()
+{
+    static TVmPrintSetupDialog dialog;
+    return dialog;
 }
 
 TVmPrinter::TVmPrinter(QObject* parent) : QObject(parent)
@@ -201,9 +214,22 @@ int TVmPrinter::ToDeviceHeight(long double h) const
 
 // ----- notifications -------------------------------------------------------------------------
 
+QObject* TVmPrinter::ProgressClient() const
+{
+    std::lock_guard lock(m_clientLock);
+    return m_progressClient;
+}
+
+void TVmPrinter::SetProgressClient(QObject* client)
+{
+    std::lock_guard lock(m_clientLock);
+    m_progressClient = client;
+}
+
 void TVmPrinter::SetCompletedPages(int pages)
 {
     m_completedPages = pages;
+    std::lock_guard lock(m_clientLock);
     if (QObject* client = m_progressClient)
         vp::PostMessage(client, vp::VM_PAGES_AVAILABLE, pages);
 }
@@ -211,8 +237,24 @@ void TVmPrinter::SetCompletedPages(int pages)
 void TVmPrinter::SetProgress(int percent)
 {
     m_progress = percent;
+    std::lock_guard lock(m_clientLock);
     if (QObject* client = m_progressClient)
         vp::PostMessage(client, vp::VM_PROGRESS, percent);
+}
+
+QString TVmPrinter::RunError() const
+{
+    std::lock_guard lock(m_clientLock);
+    return m_runError;
+}
+
+void TVmPrinter::SetRunEnded(TVmRunOutcome outcome, const QString& error)
+{
+    std::lock_guard lock(m_clientLock);
+    m_runError = error;
+    m_runOutcome = outcome;
+    if (QObject* client = m_progressClient)
+        vp::PostMessage(client, vp::VM_RUN_ENDED, int(outcome));
 }
 
 void TVmPrinter::SetPreviewOpen(bool open)
@@ -252,7 +294,7 @@ void TVmPrinter::ShowPreview()
     }
     if (TVmPreviewInterfaceClass factory = PreviewInterfaceClass()) {
         std::unique_ptr<TVmPreviewInterface> preview = factory();
-        m_previewWindow = preview->Show(this);
+        m_previewWindow = preview->OpenPreview(this);
     }
 }
 
@@ -264,7 +306,7 @@ void TVmPrinter::ShowPreviewModal()
     }
     if (TVmPreviewInterfaceClass factory = PreviewInterfaceClass()) {
         std::unique_ptr<TVmPreviewInterface> preview = factory();
-        preview->ShowModal(this);
+        preview->OpenPreviewModal(this);
     }
 }
 
@@ -286,6 +328,7 @@ void TVmPrinter::OpenDocument()
     m_recording.reset();
     m_completedPages = 0;
     m_cancelled = false;
+    m_runOutcome = TVmRunOutcome::None;
     if (m_outputTarget == votPrinter) {
         PushPaperToSettings();
         m_settings.ApplyToPrinter();
@@ -569,5 +612,10 @@ void TVmPrinter::LoadPreparedReport(const QString& fileName)
     }
     OnPrintSetup = nullptr;
     OnExportRequest = nullptr;
+    // A range chosen for the report's own run is not this file's: a loaded file prints
+    // whole unless the user picks pages again.
+    m_firstPage = 0;
+    m_lastPage = 0;
     m_loadedFromFile = true;
+    SetRunEnded(TVmRunOutcome::Completed);
 }

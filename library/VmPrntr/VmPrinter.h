@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace vp {
@@ -25,6 +26,9 @@ class TVmExportFilter;
 
 enum TVmOutputTarget { votPageStore = 0, votPrinter = 1 };
 enum TVmPrinterState { vpsIdle = 0, vpsPreparing = 1, vpsComplete = 2 };
+// How the run that prepared the device's pages ended, as the report took it; None while one
+// runs or when no report prepared them.
+enum class TVmRunOutcome { None = 0, Completed = 1, Cancelled = 2, Failed = 3 };
 
 // The one object a report run draws its pages on. Pages go either to the page store (recorded
 // as EMF pages at 96 pixels per inch, whatever the screen, so files are portable) or straight
@@ -109,14 +113,23 @@ public:
     bool PrinterAvailable() const { return m_printerAvailable; }
     bool LoadedFromFile() const { return m_loadedFromFile; }
 
+    // Set by the report on the device's own thread once the run that prepared it has ended and
+    // its worker (if any) is done with it; tells the progress client. A failed run carries its
+    // error text.
+    TVmRunOutcome RunOutcome() const { return m_runOutcome; }
+    QString RunError() const;
+    void SetRunEnded(TVmRunOutcome outcome, const QString& error = QString());
+
     // Stored page n (1-based) as a new metafile; none outside 1..PageTotal, before a document,
     // or for the page still being drawn.
     std::optional<vp::Metafile> PageAt(int n);
 
-    // Windows told about progress (1024) and finished pages (1025), and the report's window
-    // (print requests 1026, preview closed 1028).
-    QObject* ProgressClient() const { return m_progressClient; }
-    void SetProgressClient(QObject* client) { m_progressClient = client; }
+    // The window told about progress (1024), finished pages (1025) and the run's end (1029),
+    // and the report's window (print requests 1026, preview closed 1028). Notices are posted
+    // under the device's lock, so a client that clears itself here before it goes (as every
+    // window does in its destructor) is never posted to once cleared, whichever thread runs.
+    QObject* ProgressClient() const;
+    void SetProgressClient(QObject* client);
     QObject* OwnerControl() const { return m_ownerControl; }
     void SetOwnerControl(QObject* owner) { m_ownerControl = owner; }
     bool PreviewOpen() const { return m_previewOpen; }
@@ -183,6 +196,8 @@ private:
     // it runs, not for the one that ended the preparation before it.
     std::atomic<unsigned> m_cancelRequests{0};
     std::atomic<bool> m_previewOpen{false};
+    std::atomic<TVmRunOutcome> m_runOutcome{TVmRunOutcome::None};
+    QString m_runError;
     bool m_loadedFromFile = false;
     int m_deviceOffsetLeft = 0;
     int m_deviceOffsetTop = 0;
@@ -195,6 +210,7 @@ private:
     std::unique_ptr<vp::Canvas> m_printerCanvas;
     vp::Canvas* m_canvas = nullptr;
 
+    mutable std::mutex m_clientLock;
     QPointer<QObject> m_progressClient;
     QPointer<QObject> m_ownerControl;
     QPointer<QObject> m_previewWindow;

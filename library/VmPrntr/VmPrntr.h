@@ -11,4 +11,5 @@
 #include "library/VmPrntr/VmPreviewInterface.h"
 #include "library/VmPrntr/VmPrinter.h"
 #include "library/VmPrntr/VmPrinterSettings.h"
+#include "library/VmPrntr/VmRunWindows.h"
 #include "library/VmStore/VmStore.h"

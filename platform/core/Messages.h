@@ -15,6 +15,7 @@ enum MessageNumber : int {
     VM_PAGES_AVAILABLE = WM_USER + 1,  // first: completed pages
     VM_PRINT_REQUEST = WM_USER + 2,
     VM_PREVIEW_CLOSED = WM_USER + 4,   // second: the device
+    VM_RUN_ENDED = WM_USER + 5,        // first: how the run that prepared the pages ended
 };
 
 class MessageEvent : public QEvent {
