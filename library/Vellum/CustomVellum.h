@@ -13,16 +13,19 @@
 #include "library/VmExpr/VmExpr.h"
 #include "library/VmPrntr/VmPrntr.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vp {
 class NullCanvas;
 }
+class TVmCreateReportThread;
 
 // The paper a new report starts with.
 struct TVmDefaultPaper {
@@ -151,7 +154,26 @@ public:
     void ExportReport(TVmExportFilter* filter);
     void CancelRun();
 
-    // The device runs draw on; a composite or a preview may set another.
+    // Previews. Each makes a fresh device the report keeps until the preview that shows it
+    // closes (an earlier preview keeps its own pages). PreviewReport runs in the calling thread
+    // while the window fills as pages arrive, and returns when the preview closes; the threaded
+    // ones prepare the pages on a worker thread while the calling thread shows them, modally
+    // (returns when the preview closes) or not (returns at once). Each does nothing while a run
+    // is in progress.
+    void PreviewReport();
+    void PreviewThreadedModal();
+    void PreviewThreadedModeless();
+    // The print dialog for the report's settings: Tag becomes 1 when the user cancels, 0 when
+    // the choices are taken.
+    void PrintSetupFromPreview(QObject* sender);
+    // The worker thread of a threaded preview in progress; null otherwise.
+    TVmCreateReportThread* RunThread() const { return m_thread; }
+    // Page 1 of the last preview, when the report is its device's progress client (as on a
+    // design surface).
+    const std::optional<vp::Metafile>& DesignPage() const { return m_designPage; }
+
+    // The device runs draw on; a composite or a preview may set another. A device that is
+    // freed leaves this empty, whoever freed it.
     TVmPrinter* OutputDevice() const { return m_outputDevice; }
     void SetOutputDevice(TVmPrinter* device) { m_outputDevice = device; }
 
@@ -196,6 +218,9 @@ public:
     TNotifyEvent OnPreview;
 
 protected:
+    // Print requests, closed previews and pages available from the report's devices, and
+    // the end of a run on a worker thread.
+    bool event(QEvent* event) override;
     // Replaces the main controller; the report owns it.
     void SetMainController(TVmCustomController* controller);
     void ControlInserted(vp::Control* child) override;
@@ -207,8 +232,32 @@ protected:
 
 private:
     class RunScope;
+    friend class TVmCreateReportThread;
+    // How a run that was claimed before it began (Busy set, cancel cleared, by the thread
+    // that starts a worker) goes: a cancel made in between stays, and Busy stays until the
+    // starting thread has taken the run's end.
+    struct Claim {
+        bool Claimed = false;
+    };
     // A device set up like NewOutputDevice's, for a run of its own.
     std::unique_ptr<TVmPrinter> MakeDevice() const;
+    void Run(const TVmRunOptions& options, Claim claim);
+    // The device of a preview: the report answers its print, setup and export requests.
+    void SetUpPreviewDevice(TVmPrinter* device);
+    void ExportReport(TVmExportFilter* filter, TVmPrinter* source);
+    // Claims the report for a run on `device` on a worker thread; false while busy.
+    bool ClaimRun(TVmPrinter* device);
+    void StartThread(TVmPrinter* device);
+    // The starting thread takes the end of a run: the device learns how it ended and is
+    // freed when it was cancelled and no preview shows it.
+    void RunEnded(TVmPrinter* device, bool failed, const QString& error);
+    // Whether `device` is one the report made and still holds.
+    bool Holds(const TVmPrinter* device) const;
+    void FreeDevice(TVmPrinter* device);
+    // Waits, dispatching events, while `device` exists and a preview shows it.
+    void WaitForPreview(TVmPrinter* device);
+    // Cancels a worker thread in progress and waits for it.
+    void StopThread();
     void ApplyPrinterSettings(TVmPrinter* device) const;
     // GeneratePages' steps.
     void OpenOutput(RunScope& run, TVmPrinter* device);
@@ -227,9 +276,12 @@ private:
     TVmCustomController* m_mainController = nullptr;
     std::vector<TVmCustomBand*> m_bandOrder;
     TVellumPrinterSettings* m_printerSettings;
-    // The device NewOutputDevice made; OutputDevice may point elsewhere.
-    std::unique_ptr<TVmPrinter> m_ownedDevice;
-    TVmPrinter* m_outputDevice = nullptr;
+    // Devices the report made and holds: the current one and those earlier previews still
+    // show. OutputDevice may point elsewhere (a composite's device).
+    std::vector<std::unique_ptr<TVmPrinter>> m_devices;
+    QPointer<TVmPrinter> m_outputDevice;
+    QPointer<TVmCreateReportThread> m_thread;
+    std::optional<vp::Metafile> m_designPage;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_cancelRequested{false};
     // The run in progress, and where the last one ended (or where an appending run starts).

@@ -130,6 +130,8 @@ TCustomVellum::TCustomVellum(vp::Component* owner)
 
 TCustomVellum::~TCustomVellum()
 {
+    // A worker still preparing pages uses the report: it stops before anything goes.
+    StopThread();
     BeginDestroy();
     // The bands go while the report is whole: they leave the band order as they go.
     while (ControlCount() > 0)

@@ -4,6 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/core/Errors.h"
 #include "library/VmPrntr/VmExportFilter.h"
+#include "library/VmPrntr/VmRunWindows.h"
 #include "platform/core/Rounding.h"
 
 #include <QPageLayout>
@@ -117,14 +118,22 @@ std::unique_ptr<TVmPrinter> TCustomVellum::MakeDevice() const
     return device;
 }
 
-bool TCustomVellum::NewOutputDevice()
+namespace {
+
+// The progress window of a print or export run, when a program installed one; it is the
+// device's progress client for as long as it lives.
+std::unique_ptr<QObject> MakeProgressForm(TVmPrinter* device, bool show)
 {
-    if (Busy())
-        return false;
-    m_ownedDevice = MakeDevice();
-    m_outputDevice = m_ownedDevice.get();
-    return true;
+    const TVmProgressFormClass& factory = ProgressFormClass();
+    if (!factory)
+        return nullptr;
+    std::unique_ptr<QObject> form = factory(device, show);
+    if (form)
+        device->SetProgressClient(form.get());
+    return form;
 }
+
+}  // namespace
 
 void TCustomVellum::PrintDirect()
 {
@@ -135,6 +144,8 @@ void TCustomVellum::PrintDirect()
     if (!device->PrinterAvailable())
         return;
     device->SetOutputTarget(votPrinter);
+    // The window goes before the device: it leaves the device as it goes.
+    std::unique_ptr<QObject> progress = MakeProgressForm(device.get(), ShowProgress());
     TVmRunOptions options;
     options.Device = device.get();
     GeneratePages(options);
@@ -142,11 +153,17 @@ void TCustomVellum::PrintDirect()
 
 void TCustomVellum::ExportReport(TVmExportFilter* filter)
 {
+    ExportReport(filter, m_outputDevice);
+}
+
+void TCustomVellum::ExportReport(TVmExportFilter* filter, TVmPrinter* source)
+{
     if (!filter || Busy())
         return;
     // The export runs on a device of its own; the report's, with its pages, stays. The filter
     // learns that one (with the pages the user sees), not the throw-away one.
     std::unique_ptr<TVmPrinter> device = MakeDevice();
+    std::unique_ptr<QObject> progress = MakeProgressForm(device.get(), ShowProgress());
     struct Attach {
         TVmExportFilter* filter;
         Attach(TVmExportFilter* f, TCustomVellum* report, TVmPrinter* source) : filter(f)
@@ -159,7 +176,7 @@ void TCustomVellum::ExportReport(TVmExportFilter* filter)
             filter->SetSourceDevice(nullptr);
             filter->SetOwnerReport(nullptr);
         }
-    } attach(filter, this, m_outputDevice);
+    } attach(filter, this, source);
     TVmRunOptions options;
     options.Device = device.get();
     options.ExportTarget = filter;
@@ -245,7 +262,7 @@ TVmDataSetList* TCustomVellum::RunDataSets() const
 
 TVmPrinter* TCustomVellum::RunDevice() const
 {
-    return m_composer ? m_composer->Device() : m_outputDevice;
+    return m_composer ? m_composer->Device() : m_outputDevice.data();
 }
 
 bool TCustomVellum::InColumnChange() const
@@ -312,12 +329,13 @@ std::vector<TVmPrintable*> TCustomVellum::ReportPrintables() const
 // The run's state goes back to the report as where the run ended.
 class TCustomVellum::RunScope {
 public:
-    RunScope(TCustomVellum& report, TVmPrinter* device, const TVmRunOptions& options)
-        : m_report(report), m_options(options), m_composer(report, device, options)
+    RunScope(TCustomVellum& report, TVmPrinter* device, const TVmRunOptions& options, Claim claim)
+        : m_report(report), m_options(options), m_composer(report, device, options), m_claim(claim)
     {
         report.m_composer = &m_composer;
         report.m_runDevice = device;
-        report.m_cancelRequested = false;
+        if (!claim.Claimed)
+            report.m_cancelRequested = false;
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
@@ -335,8 +353,12 @@ public:
             Step([device] { device->AbandonDocument(); });
         m_report.m_lastRun = m_composer.State();
         m_report.m_composer = nullptr;
-        m_report.m_runDevice = nullptr;
-        m_report.m_busy = false;
+        // A claimed run stays busy, on its device, until the thread that claimed it has
+        // taken its end.
+        if (!m_claim.Claimed) {
+            m_report.m_runDevice = nullptr;
+            m_report.m_busy = false;
+        }
     }
 
     TVmPageComposer& Composer() { return m_composer; }
@@ -378,6 +400,7 @@ private:
     TCustomVellum& m_report;
     TVmRunOptions m_options;
     TVmPageComposer m_composer;
+    Claim m_claim;
 };
 
 void TCustomVellum::GeneratePages(bool appending)
@@ -397,8 +420,13 @@ void TCustomVellum::GeneratePages(const TVmRunOptions& options)
 {
     if (m_busy.exchange(true))
         return;
-    TVmPrinter* device = options.Device ? options.Device : m_outputDevice;
-    RunScope run(*this, device, options);
+    Run(options, Claim{});
+}
+
+void TCustomVellum::Run(const TVmRunOptions& options, Claim claim)
+{
+    TVmPrinter* device = options.Device ? options.Device : m_outputDevice.data();
+    RunScope run(*this, device, options, claim);
     TVmPageComposer& composer = run.Composer();
 
     const vp::Component* top = this;
@@ -489,8 +517,12 @@ void TCustomVellum::FinishRun(RunScope& run, TVmPrinter* device)
         run.exportBegun = false;
     }
     run.Release();
+    // A print or an export the user cancelled from its progress window is dropped whole:
+    // nothing half-printed. A preview keeps the pages made so far.
+    const bool dropped = m_cancelRequested ||
+                         (device->Cancelled() && (device->OutputTarget() == votPrinter || !run.Options().Draw));
     // Closing may fail on a printer; that error is the caller's like any other.
-    if (m_cancelRequested) {
+    if (dropped) {
         if (run.documentOpen || appending)
             device->AbandonDocument();
     } else if (run.documentOpen) {

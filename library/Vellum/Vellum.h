@@ -18,6 +18,7 @@
 #include "library/Vellum/VmGroup.h"
 #include "library/Vellum/VellumBands.h"
 #include "library/Vellum/VmRunState.h"
+#include "library/Vellum/VmReportThread.h"
 #include "library/Vellum/CustomVellum.h"
 #include "library/Vellum/VmPrintable.h"
 #include "library/Vellum/VmPrintContext.h"

@@ -16,4 +16,7 @@ struct VmEngineTexts {
     QString BandColumnHeader = QStringLiteral("Column Header");
     QString BandOverlay = QStringLiteral("Overlay");
     QString BandChild = QStringLiteral("Child");
+
+    // A run stopped by a failure that carries no message of its own.
+    QString RunFailedUnknown = QStringLiteral("The report stopped on an unexpected error");
 };

@@ -259,17 +259,22 @@ void TVmPrinter::SetRunEnded(TVmRunOutcome outcome, const QString& error)
 
 void TVmPrinter::SetPreviewOpen(bool open)
 {
-    if (m_previewOpen && !open) {
+    // The flag goes first: a handler of the notice (or a second detach) must see the preview
+    // closed, so that it is announced once.
+    const bool wasOpen = m_previewOpen.exchange(open);
+    if (wasOpen && !open) {
         if (m_state == vpsPreparing)
             RequestCancel();
         if (OnPreviewClosed)
             OnPreviewClosed(this);
     }
-    m_previewOpen = open;
+    if (wasOpen != open)
+        emit PreviewOpenChanged(open);
 }
 
 void TVmPrinter::RequestPreviewClose(QObject* window)
 {
+    // The owner may free this device while handling the notice: nothing here is touched after.
     if (QObject* owner = m_ownerControl)
         vp::SendMessage(owner, vp::VM_PREVIEW_CLOSED, 0, qintptr(this));
 }
@@ -327,7 +332,8 @@ void TVmPrinter::OpenDocument()
     m_recordingCanvas.reset();
     m_recording.reset();
     m_completedPages = 0;
-    m_cancelled = false;
+    if (!m_cancelClaimed.exchange(false))
+        m_cancelled = false;
     m_runOutcome = TVmRunOutcome::None;
     if (m_outputTarget == votPrinter) {
         PushPaperToSettings();

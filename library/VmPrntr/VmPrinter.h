@@ -110,6 +110,13 @@ public:
         m_cancelled = true;
         ++m_cancelRequests;
     }
+    // Clears Cancelled for a run about to start on another thread; the document that run
+    // opens then keeps a cancel requested in between instead of clearing it.
+    void ClaimForRun()
+    {
+        m_cancelled = false;
+        m_cancelClaimed = true;
+    }
     bool PrinterAvailable() const { return m_printerAvailable; }
     bool LoadedFromFile() const { return m_loadedFromFile; }
 
@@ -156,6 +163,10 @@ public:
     std::function<void(TVmPrinter*)> PreviewHandler;
     std::function<void(QObject*)> OnPrintSetup;
 
+signals:
+    // PreviewOpen changed; those waiting for a preview to close listen.
+    void PreviewOpenChanged(bool open);
+
 private:
     bool PageInRange() const;
     void EndPage();
@@ -192,6 +203,7 @@ private:
     std::atomic<int> m_completedPages{0};
     std::atomic<int> m_progress{0};
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_cancelClaimed{false};
     // Counts every RequestCancel: a print of stored pages stops only for a request made while
     // it runs, not for the one that ended the preparation before it.
     std::atomic<unsigned> m_cancelRequests{0};
