@@ -221,6 +221,9 @@ protected:
     // Print requests, closed previews and pages available from the report's devices, and
     // the end of a run on a worker thread.
     bool event(QEvent* event) override;
+    // A component going while a worker prepares pages may be one the run uses (a dataset, a
+    // band on the form): the worker stops first.
+    void Notification(vp::Component* component, vp::Operation operation) override;
     // Replaces the main controller; the report owns it.
     void SetMainController(TVmCustomController* controller);
     void ControlInserted(vp::Control* child) override;

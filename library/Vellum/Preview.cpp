@@ -292,10 +292,19 @@ void TCustomVellum::RunEnded(TVmPrinter* device, bool failed, const QString& err
 
 void TCustomVellum::StopThread()
 {
-    if (TVmCreateReportThread* thread = m_thread) {
+    // Never from the worker itself: a run that frees a component of its own must not wait
+    // for its own end.
+    if (TVmCreateReportThread* thread = m_thread; thread && QThread::currentThread() != thread) {
         CancelRun();
         thread->wait();
     }
+}
+
+void TCustomVellum::Notification(vp::Component* component, vp::Operation operation)
+{
+    if (operation == vp::Operation::Remove && component != this)
+        StopThread();
+    TVmBasePanel::Notification(component, operation);
 }
 
 // ---------------------------------------------------------------------------------------------
