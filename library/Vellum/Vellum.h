@@ -22,3 +22,4 @@
 #include "library/Vellum/CustomVellum.h"
 #include "library/Vellum/VmPrintable.h"
 #include "library/Vellum/VmPrintContext.h"
+#include "library/Vellum/VmCompositeReport.h"
