@@ -25,6 +25,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/core/Messages.h"
 
 #include "bench/ProcessMemory.h"
 
@@ -528,6 +533,77 @@ void BM_RawSqlite(benchmark::State& state)
     SetCounters(state, db.expected, m.seconds, 0, m.peakGainKB, 0);
 }
 
+// What a preview window does when the first page is announced: fetch it and paint it at
+// screen resolution. The worker goes on; the case ends once page 1 is on the image.
+class FirstPageClient : public QObject {
+public:
+    explicit FirstPageClient(TVmPrinter* device) : m_device(device)
+    {
+        device->SetProgressClient(this);
+        device->SetPreviewOpen(true);
+    }
+    ~FirstPageClient() override
+    {
+        if (m_device) {
+            m_device->SetPreviewOpen(false);
+            m_device->SetProgressClient(nullptr);
+        }
+    }
+    bool painted = false;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (int(e->type()) == vp::VM_PAGES_AVAILABLE && !painted && m_device) {
+            if (std::optional<vp::Metafile> page = m_device->PageAt(1)) {
+                QImage image(page->Width(), page->Height(), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                page->Play(painter, QRectF(0, 0, image.width(), image.height()));
+                painted = true;
+            }
+        }
+        return QObject::event(e);
+    }
+
+private:
+    QPointer<TVmPrinter> m_device;
+};
+
+struct FirstPageWindows : TVmPreviewInterface {
+    static inline std::unique_ptr<FirstPageClient> window;
+    QObject* OpenPreview(TVmPrinter* device) override
+    {
+        window = std::make_unique<FirstPageClient>(device);
+        return window.get();
+    }
+    static std::unique_ptr<TVmPreviewInterface> Make() { return std::make_unique<FirstPageWindows>(); }
+};
+
+// From the call of a threaded preview to page 1 painted, while the worker goes on preparing the
+// rest; the run is then stopped.
+void BM_ThreadedPreviewFirstPage(benchmark::State& state)
+{
+    const ItemsDb& db = Database(int(state.range(0)));
+    ItemsReport r(db);
+    PreviewInterfaceClass() = &FirstPageWindows::Make;
+    Measured m;
+    for (auto _ : state) {
+        TimeIteration(state, m, [&] {
+            r.report->PreviewThreadedModeless();
+            while (!FirstPageWindows::window || !FirstPageWindows::window->painted)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+        r.report->CancelRun();
+        while (r.report->Busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        FirstPageWindows::window.reset();
+        r.report->SetOutputDevice(nullptr);
+    }
+    PreviewInterfaceClass() = nullptr;
+    state.counters["first_page_ms"] = m.seconds * 1000 / double(state.iterations());
+}
+
 // Fixed iterations so that one case takes a few seconds at either size.
 #define ITEMS_CASE(fn, small, large)                                                        \
     BENCHMARK(fn)->Arg(10000)->Iterations(small)->UseManualTime()->Unit(benchmark::kMillisecond); \
@@ -537,5 +613,6 @@ ITEMS_CASE(BM_Pages, 10, 3);
 ITEMS_CASE(BM_PagesCompressed, 10, 3);
 ITEMS_CASE(BM_ExportCsv, 10, 3);
 ITEMS_CASE(BM_RawSqlite, 200, 30);
+ITEMS_CASE(BM_ThreadedPreviewFirstPage, 20, 20);
 
 }  // namespace

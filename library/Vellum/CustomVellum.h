@@ -10,6 +10,7 @@
 #include "library/Vellum/VellumBands.h"
 #include "library/Vellum/VmPage.h"
 #include "library/Vellum/VmRunState.h"
+#include "library/Vellum/VmReportThread.h"
 #include "library/VmExpr/VmExpr.h"
 #include "library/VmPrntr/VmPrntr.h"
 
@@ -25,7 +26,6 @@
 namespace vp {
 class NullCanvas;
 }
-class TVmCreateReportThread;
 
 // The paper a new report starts with.
 struct TVmDefaultPaper {

@@ -262,14 +262,14 @@ void TVmPrinter::SetPreviewOpen(bool open)
     // The flag goes first: a handler of the notice (or a second detach) must see the preview
     // closed, so that it is announced once.
     const bool wasOpen = m_previewOpen.exchange(open);
-    if (wasOpen && !open) {
-        if (m_state == vpsPreparing)
-            RequestCancel();
-        if (OnPreviewClosed)
-            OnPreviewClosed(this);
-    }
-    if (wasOpen != open)
-        emit PreviewOpenChanged(open);
+    if (wasOpen == open)
+        return;
+    if (!open && m_state == vpsPreparing)
+        RequestCancel();
+    emit PreviewOpenChanged(open);
+    // Last: the handler may free this device.
+    if (!open && OnPreviewClosed)
+        OnPreviewClosed(this);
 }
 
 void TVmPrinter::RequestPreviewClose(QObject* window)
@@ -479,12 +479,14 @@ void TVmPrinter::CloseDocument()
     } else if (m_pageTotal > 0 && m_recording) {
         FinishRecording(true);
     }
+    // The list is complete before anyone can see the device complete: a window that saves
+    // the pages on the last notice gets them all, with their count.
+    if (m_outputTarget == votPageStore)
+        m_pages.CompleteList();
     m_state = vpsComplete;
     vp::ProcessPendingMessages();
     SetCompletedPages(m_completedPages + 1);
-    if (m_outputTarget == votPageStore)
-        m_pages.CompleteList();
-    else if (OnPrintComplete)
+    if (m_outputTarget != votPageStore && OnPrintComplete)
         OnPrintComplete(this);
 }
 
