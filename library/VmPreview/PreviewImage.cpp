@@ -4,6 +4,7 @@
 #include "library/VmPrntr/VmPrinter.h"
 
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cmath>
@@ -57,7 +58,9 @@ void TVmPreviewImage::paintEvent(QPaintEvent* event)
 void TVmPreviewImage::PaintPage(QPainter& painter, const QRect& exposed)
 {
     const QRectF target(0, 0, width(), height());
-    const qreal ratio = devicePixelRatioF();
+    // The target's own density: a high-density screen, or an image rendered at one.
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const qreal ratio = (device ? device : painter.device())->devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     try {
         if (qint64(pixels.width()) * pixels.height() > kMaxCachedPixels) {

@@ -274,6 +274,18 @@ TEST_F(PreviewControlTest, RepaintsReuseTheRenderedPage)
     preview.SetZoom(60);
     preview.Image()->grab();
     EXPECT_EQ(preview.Image()->RenderCount(), 3);
+
+    // On a screen of twice the density the page is played again at that density's pixels.
+    QImage dense(preview.Image()->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    dense.setDevicePixelRatio(2);
+    dense.fill(Qt::gray);
+    preview.Image()->render(&dense);
+    EXPECT_EQ(preview.Image()->RenderCount(), 4);
+    // Page 2's mark ends at 3/16 of the width; it spans a quarter to half of the height.
+    const int edge = 2 * preview.Image()->width() * 3 / 16;
+    const int y = 2 * preview.Image()->height() * 3 / 8;
+    EXPECT_LT(qGray(dense.pixel(edge - 3, y)), 64);
+    EXPECT_GT(qGray(dense.pixel(edge + 3, y)), 240);
 }
 
 // White page, stretched page, black frame, and the shadow on the right and bottom; nothing at
