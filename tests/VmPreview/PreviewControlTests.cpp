@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QScrollBar>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using vmtest::Deliver;
@@ -184,6 +187,40 @@ TEST_F(PreviewControlTest, AwaitedPageFillsInWhenStored)
         EXPECT_EQ(seen, 2) << c.name;
         EXPECT_TRUE(preview.Image()->HasPage()) << c.name;
     }
+}
+
+// Pages prepared on a worker thread reach the control through its notices; closing the control
+// cancels the run, and the worker never posts to it again.
+TEST_F(PreviewControlTest, FollowsAReportPreparedOnAnotherThread)
+{
+    TVmPrinter device;
+    device.SetPaperSize(TVmPaperSize::A4);
+    auto preview = std::make_unique<TVmPreview>();
+    preview->resize(400, 400);
+    preview->SetOutputDevice(&device);
+    preview->FitWidth();
+    int seen = 0;
+    preview->OnPageAvailable = [&](QObject*, int page) { seen = page; };
+    std::thread worker([&device] {
+        device.OpenDocument();
+        // Runs until cancelled; the bound only keeps a broken cancel from filling the disk.
+        for (int i = 1; i <= 20000 && !device.Cancelled(); ++i) {
+            device.NewPage();
+            vmtest::DrawMarkedPage(device, (i - 1) % 8 + 1);
+            device.SetProgress(i % 100);
+        }
+        device.AbandonDocument();
+    });
+    while (seen < 3)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(preview->Image()->HasPage());
+    EXPECT_EQ(preview->Zoom(), 45);  // 400 / 794 * 90
+    preview.reset();
+    worker.join();
+    EXPECT_TRUE(device.Cancelled());
+    EXPECT_EQ(device.ProgressClient(), nullptr);
+    EXPECT_FALSE(device.PreviewOpen());
+    Deliver();
 }
 
 TEST_F(PreviewControlTest, PassesProgressAndRunEndOnAsEvents)
