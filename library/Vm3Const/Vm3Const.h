@@ -13,6 +13,7 @@
 #include "library/Vm3Const/VmPrinterTexts.h"
 #include "library/Vm3Const/VmExprTexts.h"
 #include "library/Vm3Const/VmCtrlsTexts.h"
+#include "library/Vm3Const/VmProgressTexts.h"
 
 #include <QString>
 
@@ -29,6 +30,7 @@ struct VmTexts {
     VmExprTexts expr;
     VmExportTexts export_;
     VmCtrlsTexts ctrls;
+    VmProgressTexts progress;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.
