@@ -14,6 +14,7 @@
 #include "library/Vm3Const/VmExprTexts.h"
 #include "library/Vm3Const/VmCtrlsTexts.h"
 #include "library/Vm3Const/VmPreviewTexts.h"
+#include "library/Vm3Const/VmProgressTexts.h"
 
 #include <QString>
 
@@ -31,6 +32,7 @@ struct VmTexts {
     VmExportTexts export_;
     VmCtrlsTexts ctrls;
     VmPreviewTexts preview;
+    VmProgressTexts progress;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.

@@ -5,7 +5,6 @@
 #include "library/Vm3Const/Vm3Const.h"
 #include "platform/core/LengthUnits.h"
 
-#include <QFile>
 
 #include <algorithm>
 
@@ -55,16 +54,16 @@ QString TVmAbstractExportFilter::FilterName() const
 void TVmAbstractExportFilter::CreateStream(const QString& fileName)
 {
     m_file = VmCreateExportFile(fileName);
-    m_output = m_file.get();
+    m_output = m_file->Device();
 }
 
 void TVmAbstractExportFilter::CloseStream()
 {
-    std::unique_ptr<QFile> file = std::move(m_file);
-    if (file && m_output == file.get())
+    std::unique_ptr<TVmExportFile> file = std::move(m_file);
+    if (file && m_output == file->Device())
         m_output = nullptr;
     if (file)
-        VmCloseExportFile(*file);
+        file->Commit();
 }
 
 void TVmAbstractExportFilter::BeginExport(int pageWidth, int pageLength,
@@ -123,6 +122,16 @@ void TVmAbstractExportFilter::EndExport()
     FlushOutput();
     CloseStream();
     TVmExportFilter::EndExport();
+}
+
+void TVmAbstractExportFilter::AbandonExport()
+{
+    ClearPage();
+    m_pending.clear();
+    if (m_file && m_output == m_file->Device())
+        m_output = nullptr;
+    m_file.reset();
+    TVmExportFilter::AbandonExport();
 }
 
 void TVmAbstractExportFilter::ProcessPage()

@@ -5,7 +5,6 @@
 #include "library/Vm3Const/Vm3Const.h"
 #include "platform/core/LengthUnits.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -124,14 +123,21 @@ void TVmAsciiExportFilter::ClosePage()
         page += QString::fromUcs4(chars.data(), qsizetype(chars.size())).toUtf8();
         page += "\r\n";
     }
-    VmWriteExport(*m_file, page, TargetFile());
+    VmWriteExport(*m_file->Device(), page, TargetFile());
 }
 
 void TVmAsciiExportFilter::EndExport()
 {
     // Released first, so that a failing close leaves nothing open behind the error.
-    std::unique_ptr<QFile> file = std::move(m_file);
+    std::unique_ptr<TVmExportFile> file = std::move(m_file);
     TVmExportFilter::EndExport();
     if (file)
-        VmCloseExportFile(*file);
+        file->Commit();
+}
+
+void TVmAsciiExportFilter::AbandonExport()
+{
+    m_rows.clear();
+    m_file.reset();
+    TVmExportFilter::AbandonExport();
 }

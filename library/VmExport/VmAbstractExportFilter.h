@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-class QFile;
+class TVmExportFile;
 class QIODevice;
 class TVmPositions;
 class VmPageTexts;
@@ -36,6 +36,7 @@ public:
     void BeginExport(int pageWidth, int pageLength, const vp::FontSpec& font) override;
     void ClosePage() override;
     void EndExport() override;
+    void AbandonExport() override;
     void OpenPage() override;
     void PlaceText(long double x, long double y, const vp::FontSpec& font,
                    const QColor& background, TAlignment alignment, const QString& text) override;
@@ -92,7 +93,7 @@ private:
     mutable int m_cellLine = 0;
     mutable const std::vector<TTextEntry>* m_cellTexts = nullptr;
     mutable std::vector<std::pair<int, int>> m_cellColumns;
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<TVmExportFile> m_file;
     QIODevice* m_output = nullptr;
     QByteArray m_pending;
     vp::FontSpec m_baseFont;

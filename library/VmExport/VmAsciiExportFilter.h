@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class QFile;
+class TVmExportFile;
 
 // Writes each page as lines of characters: every text lands in the row and column that its
 // position on the paper falls in, later texts overwrite earlier ones where they overlap, and
@@ -26,6 +26,7 @@ public:
     void BeginExport(int pageWidth, int pageLength, const vp::FontSpec& font) override;
     void ClosePage() override;
     void EndExport() override;
+    void AbandonExport() override;
     void OpenPage() override;
     void PlaceText(long double x, long double y, const vp::FontSpec& font,
                    const QColor& background, TAlignment alignment, const QString& text) override;
@@ -36,7 +37,7 @@ public:
     long double CellWidth() const { return m_cellWidth; }
 
 private:
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<TVmExportFile> m_file;
     // Only rows that received a text are held, so a tall page with a small font costs nothing.
     std::map<long long, std::u32string> m_rows;
     long double m_cellWidth = 0;

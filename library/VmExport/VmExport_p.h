@@ -15,14 +15,36 @@
 #include <vector>
 
 class QFile;
+class QSaveFile;
 class QIODevice;
 class TVmStream;
 
-// Creates the file, or empties an existing one, for writing.
-std::unique_ptr<QFile> VmCreateExportFile(const QString& fileName);
+// An export's output file. The target is replaced only by Commit; until then an existing file
+// keeps its contents, and an export file dropped uncommitted leaves nothing behind. A target
+// that is a device or a pipe is written directly.
+class TVmExportFile {
+public:
+    // Opens the file for writing; raises vp::EFileError when it cannot.
+    explicit TVmExportFile(const QString& fileName);
+    ~TVmExportFile();
+    TVmExportFile(const TVmExportFile&) = delete;
+    TVmExportFile& operator=(const TVmExportFile&) = delete;
+
+    QIODevice* Device() const;
+    // Puts what was written in the target's place.
+    void Commit();
+    // Drops what was written.
+    void Discard();
+
+private:
+    QString m_fileName;
+    std::unique_ptr<QSaveFile> m_save;
+    std::unique_ptr<QFile> m_direct;
+};
+
+std::unique_ptr<TVmExportFile> VmCreateExportFile(const QString& fileName);
 // Writes all of `bytes`; `fileName` names the target in the error.
 void VmWriteExport(QIODevice& output, const QByteArray& bytes, const QString& fileName);
-void VmCloseExportFile(QFile& file);
 
 // One placed text of the current page.
 struct TTextEntry {

@@ -46,6 +46,12 @@ void TVmExportFilter::EndExport()
     m_exportActive = false;
 }
 
+void TVmExportFilter::AbandonExport()
+{
+    // A filter used again must see its next BeginExport.
+    m_exportActive = false;
+}
+
 void TVmExportFilter::OpenPage() {}
 
 void TVmExportFilter::PlaceText(long double, long double, const vp::FontSpec&, const QColor&,

@@ -6,7 +6,8 @@
 // One export run calls, in this order: BeginExport once; ClosePage then OpenPage at every page
 // start (the first page start too, so a ClosePage without texts comes first); PlaceText for
 // every laid-out line; at the end of a run that was not cancelled ClosePage for the last page;
-// then EndExport in every case.
+// then EndExport. A run that is cancelled or fails calls AbandonExport instead of EndExport:
+// the filter then drops what it wrote, and a target file that existed before stays as it was.
 
 #include "platform/core/Alignment.h"
 #include "platform/gui/Font.h"
@@ -39,6 +40,9 @@ public:
     virtual void BeginExport(int pageWidth, int pageLength, const vp::FontSpec& font);
     virtual void ClosePage();
     virtual void EndExport();
+    // Ends the export without a result. The base only ends the export; filters that write a
+    // file discard it here.
+    virtual void AbandonExport();
     virtual void OpenPage();
     // X and Y in 0.1 mm from the paper's top-left corner: X is the alignment's anchor (left end,
     // right end or centre of the line), Y the top of the line.

@@ -4,6 +4,7 @@
 
 #include "platform/core/Errors.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,54 @@ TEST_F(ExportRun, FullDiskRaisesAFileError)
     for (const Format& f : kFormats) {
         auto filter = f.filterClass(QStringLiteral("/dev/full"));
         EXPECT_THROW(RunExport(*filter, f.report()), vp::EFileError) << f.name;
+    }
+}
+
+// An export that is abandoned (cancelled or failed), or whose filter goes before it ends, leaves
+// the folder as it was: an earlier file keeps its bytes, no new file appears, nothing is left
+// half-written beside it. The filter can then run again.
+TEST_F(ExportRun, AbandonedExportLeavesTheFolderAsItWas)
+{
+    const QByteArray earlier(5000, 'x');
+    for (const Format& f : kFormats) {
+        for (const bool existed : {true, false}) {
+            for (const bool destroyed : {false, true}) {
+                SCOPED_TRACE(std::string(f.name) + (existed ? " over a file" : " new file") +
+                             (destroyed ? ", filter destroyed" : ", abandoned"));
+                QTemporaryDir folder;
+                const QString target = folder.filePath(QString::fromUtf8(f.golden));
+                if (existed) {
+                    QFile old(target);
+                    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                    old.write(earlier);
+                }
+                auto filter = f.filterClass(target);
+                std::vector<ScriptPage> pages = f.report();
+                filter->BeginExport(kA4Width, kA4Length, vp::FontSpec{});
+                for (const ScriptPage& page : pages) {
+                    filter->ClosePage();
+                    filter->OpenPage();
+                    for (const PlacedText& t : page)
+                        filter->PlaceText(t.X, t.Y, t.Font, Qt::white, t.Alignment, t.Text);
+                }
+                if (destroyed) {
+                    filter.reset();
+                } else {
+                    filter->AbandonExport();
+                    EXPECT_FALSE(filter->ExportActive());
+                }
+                const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+                EXPECT_EQ(left, existed ? QStringList{QString::fromUtf8(f.golden)} : QStringList{});
+                if (existed) {
+                    EXPECT_EQ(ReadAll(target), earlier);
+                }
+                if (filter) {
+                    RunExport(*filter, pages);
+                    EXPECT_EQ(ReadAll(target), Golden(f.golden));
+                    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+                }
+            }
+        }
     }
 }
 
