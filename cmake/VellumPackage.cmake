@@ -11,6 +11,11 @@ if(TARGET vp_print)
 else()
   set(VELLUM_WITH_PRINT OFF)
 endif()
+if(TARGET vp_widgets)
+  set(VELLUM_WITH_WIDGETS ON)
+else()
+  set(VELLUM_WITH_WIDGETS OFF)
+endif()
 
 install(EXPORT VellumTargets NAMESPACE Vellum:: DESTINATION ${VELLUM_PACKAGE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/VellumConfig.cmake.in

@@ -345,8 +345,9 @@ public:
         Release();
         TVmPrinter* device = m_composer.Device();
         TVmExportFilter* target = m_composer.ExportTarget();
+        // A failed export leaves no file behind, and an earlier one in its place.
         if (exportBegun && failed && target && target->ExportActive())
-            Step([target] { target->EndExport(); });
+            Step([target] { target->AbandonExport(); });
         // A failed run drops its document, also the composite's it was appending to. A run
         // that ends normally has closed its document already.
         if (failed && (documentOpen || m_options.Appending) && device)
@@ -512,15 +513,19 @@ void TCustomVellum::FinishRun(RunScope& run, TVmPrinter* device)
 {
     const bool appending = run.Options().Appending;
     run.Composer().Finish(m_cancelRequested);
-    if (TVmExportFilter* target = run.Options().ExportTarget; target && !appending) {
-        target->EndExport();
+    // A print or an export the user cancelled from its progress window is dropped whole:
+    // nothing half-printed, no truncated file. A preview keeps the pages made so far.
+    TVmExportFilter* target = run.Options().ExportTarget;
+    const bool dropped = m_cancelRequested ||
+                         (device->Cancelled() && (device->OutputTarget() == votPrinter || target));
+    if (target && !appending) {
+        if (dropped)
+            target->AbandonExport();
+        else
+            target->EndExport();
         run.exportBegun = false;
     }
     run.Release();
-    // A print or an export the user cancelled from its progress window is dropped whole:
-    // nothing half-printed. A preview keeps the pages made so far.
-    const bool dropped = m_cancelRequested ||
-                         (device->Cancelled() && (device->OutputTarget() == votPrinter || !run.Options().Draw));
     // Closing may fail on a printer; that error is the caller's like any other.
     if (dropped) {
         if (run.documentOpen || appending)

@@ -4,3 +4,4 @@
 
 #include "library/VmPrev/VmStandardPreview.h"
 #include "library/VmPrev/VmStandardPreviewInterface.h"
+#include "library/VmPrev/VmStandardWindows.h"

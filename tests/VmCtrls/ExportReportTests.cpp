@@ -4,12 +4,18 @@
 #include "tests/VmCtrls/CtrlsFixture.h"
 #include "platform/data/Query.h"
 #include "library/VmExport/VmExport.h"
+#include "platform/core/Messages.h"
+#include "platform/data/MemoryDataSet.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -34,6 +40,11 @@ public:
             throw std::runtime_error("disk full");
         calls.push_back("PlaceText " + text.toStdString());
         lastY = y;
+    }
+    void AbandonExport() override
+    {
+        TVmExportFilter::AbandonExport();
+        calls.push_back("AbandonExport");
     }
     void EndExport() override
     {
@@ -87,7 +98,8 @@ TEST_F(ExportReportTest, OnePageGivesTheCallsInOrderAndLeavesTheReportAsItWas)
     EXPECT_GT(log.lastY, 2970 - 100 - 50 - 1);
 }
 
-TEST_F(ExportReportTest, FailedRunStillEndsTheExportAndRestoresTheReport)
+// A failed run drops the export (a file filter leaves no half-written file) instead of ending it.
+TEST_F(ExportReportTest, FailedRunAbandonsTheExportAndRestoresTheReport)
 {
     OnePage();
     ASSERT_TRUE(report->NewOutputDevice());
@@ -96,7 +108,7 @@ TEST_F(ExportReportTest, FailedRunStillEndsTheExportAndRestoresTheReport)
     log.failOn = QStringLiteral("Foot");
     EXPECT_THROW(report->ExportReport(&log), std::runtime_error);
     ASSERT_FALSE(log.calls.empty());
-    EXPECT_EQ(log.calls.back(), "EndExport");
+    EXPECT_EQ(log.calls.back(), "AbandonExport");
     EXPECT_FALSE(log.ExportActive());
     EXPECT_EQ(report->OutputDevice(), device);
     EXPECT_TRUE(report->DrawPass());
@@ -147,6 +159,74 @@ TEST_F(ExportReportTest, CsvOfDemoCustomersMatchesTheGoldenFile)
                  QStringLiteral("/tests/data/export/demo-customers.csv"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), golden.readAll());
+}
+
+// A progress window that cancels its run as soon as it hears of progress.
+class CancellingProgress : public QObject {
+public:
+    explicit CancellingProgress(TVmPrinter* device) : m_device(device) {}
+    ~CancellingProgress() override
+    {
+        if (m_device && m_device->ProgressClient() == this)
+            m_device->SetProgressClient(nullptr);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (int(e->type()) == vp::VM_PROGRESS && m_device)
+            m_device->RequestCancel();
+        return QObject::event(e);
+    }
+
+private:
+    QPointer<TVmPrinter> m_device;
+};
+
+TEST_F(ExportReportTest, CancelledFromItsProgressWindowTheExportLeavesTheOldFile)
+{
+    TVmBand* detail = AddBand("Detail", rbDetail, 50);
+    AddLabel<TVmLabel>(detail, "Line", 0, 0, 800, 40)->SetCaption(QStringLiteral("Line"));
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back({i});
+    report->SetDataSet(vmbuild::AddMemoryData(form.get(), "Data", {{"N", vp::FieldKind::Integer}}, rows));
+    // Slow enough for the progress window to be heard between records.
+    detail->AfterPrint = [](TVmCustomBand*, bool) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.csv"));
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier export\n");
+    }
+    int forms = 0;
+    ProgressFormClass() = [&](TVmPrinter* device, bool show) -> std::unique_ptr<QObject> {
+        ++forms;
+        return std::make_unique<CancellingProgress>(device);
+    };
+    {
+        TVmCommaSeparatedFilter filter(target);
+        report->ExportReport(&filter);
+    }
+    ProgressFormClass() = nullptr;
+    EXPECT_EQ(forms, 1);
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier export\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.csv")})
+        << "no temporary file is left";
+
+    // Without a cancel the same export replaces it.
+    {
+        TVmCommaSeparatedFilter filter(target);
+        report->ExportReport(&filter);
+    }
+    kept.close();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().count("Line"), 200);
 }
 
 }  // namespace
