@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -154,5 +156,58 @@ TEST_F(VellumToolTest, BadInputFailsWithAMessage)
     ToolRun usage = Vellum({QStringLiteral("convert"), Path("in.vmp")});
     EXPECT_EQ(usage.exitCode, 2);
 }
+
+#ifdef VELLUM_VIEW
+// Dark pixels in a band of the picture: text and lines, as opposed to an empty area.
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
+}
+
+TEST_F(VellumToolTest, ViewShowsAPreparedReportInThePreviewWindow)
+{
+    const ToolRun run = Vellum({QStringLiteral("view"), Path("in.vmp"), QStringLiteral("--screenshot"), Path("view.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage shot(Path("view.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(DarkPixels(shot, QRect(0, 0, shot.width(), 30)), 50) << "the tool bar";
+    EXPECT_GT(DarkPixels(shot, QRect(0, shot.height() - 22, 300, 22)), 20) << "the status bar";
+
+    const ToolRun missing = Vellum({QStringLiteral("view"), Path("none.vmp")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("does not exist")));
+}
+
+// The real window on a real X screen: the grouping example prepared on a worker thread while
+// the window shows it, pictured from the screen once the run has ended.
+TEST_F(VellumToolTest, ThreadedPreviewOfTheGroupingExampleOnAnXScreen)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (package xvfb)";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xvfb-run"),
+            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+             QStringLiteral(VELLUM_EXE), QStringLiteral("view"), QStringLiteral("--example"),
+             QStringLiteral("grouping"), QStringLiteral("--screenshot"), Path("x.png")});
+    ASSERT_TRUE(p.waitForFinished(90000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage shot(Path("x.png"));
+    ASSERT_EQ(shot.size(), QSize(1000, 760));
+    // The page, fitted to the width: white paper with the title and the first lines on it.
+    EXPECT_EQ(shot.pixel(shot.width() / 2, 60), qRgb(255, 255, 255));
+    EXPECT_GT(DarkPixels(shot, QRect(300, 85, 400, 35)), 200) << "the report title";
+    EXPECT_GT(DarkPixels(shot, QRect(80, 160, 300, 500)), 500) << "the first lines";
+    // The grey desk on each side of the page.
+    EXPECT_LT(qGray(shot.pixel(10, 400)), 200);
+}
+#endif
 
 }  // namespace

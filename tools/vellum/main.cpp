@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#ifdef VELLUM_WITH_WINDOWS
+#include <QApplication>
+#endif
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -61,7 +64,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef VELLUM_WITH_WINDOWS
+    // `view` shows windows; the other commands only need what a GUI application gives.
+    QApplication app(argc, argv);
+#else
     QGuiApplication app(argc, argv);
+#endif
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QStringLiteral("--help") || args.first() == QStringLiteral("help"))
         return PrintUsage();
