@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QElapsedTimer>
 
+#include <optional>
+
 // ---------------------------------------------------------------------------------------------
 // Groups
 // ---------------------------------------------------------------------------------------------
@@ -352,15 +354,15 @@ void TVmController::RunLoop()
 
     bool moreData = true;
     const bool useDataSet = IsOpenDataSet(m_dataSet);
-    int divisor = 1;
+    // Counting the records may take the database a scan of its own: it waits until the first
+    // page is out (or a few hundred records are), so that a preview shows page 1 without it.
+    std::optional<int> divisor;
     auto* vellum = qobject_cast<TVellum*>(report);
     if (useDataSet) {
         if (QueryRefresh)
             RefreshQueryParams(m_dataSet, report->Functions());
         m_dataSet->First();
         moreData = !m_dataSet->Eof();
-        if (vellum)
-            divisor = vellum->RecordCount();
         if (!moreData && PrintIfEmpty())
             PrintWhenEmpty();
     } else if (OnNeedData && !IsDesigning()) {
@@ -378,6 +380,7 @@ void TVmController::RunLoop()
         return;
 
     TVmPrinter* device = report->RunDevice();
+    const bool reportsProgress = vellum && useDataSet && vellum->DataSet() == m_dataSet && device;
     const bool hostIsReport = Host() == report;
     if (m_headerBand) {
         Emit(m_headerBand);
@@ -416,9 +419,12 @@ void TVmController::RunLoop()
             if (useDataSet)
                 m_dataSet->Next();
         }
-        if (vellum && useDataSet && vellum->DataSet() == m_dataSet && divisor != 0 &&
-            device)
-            device->SetProgress(int(qint64(DetailCounter) * 100 / divisor));
+        if (reportsProgress) {
+            if (!divisor && (report->PageCounter() > 1 || DetailCounter >= 200 || !moreData))
+                divisor = vellum->RecordCount();
+            if (divisor && *divisor != 0)
+                device->SetProgress(int(qint64(DetailCounter) * 100 / *divisor));
+        }
     }
 
     for (TVmGroup* g : GroupChain())
