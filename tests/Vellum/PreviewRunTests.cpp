@@ -4,60 +4,14 @@
 #include "tests/Vellum/RunFixture.h"
 
 #include "platform/core/Messages.h"
-#include "platform/data/DataCancel.h"
+#include "tests/support/GateData.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
-#include <condition_variable>
-#include <mutex>
 
 namespace {
-
-// Holds the thread that reads it before record `at` until the test opens the gate (or the run
-// is cancelled, which a run's data-cancel scope tells a dataset waiting on its thread).
-class GateData : public vp::MemoryDataSet {
-public:
-    using vp::MemoryDataSet::MemoryDataSet;
-
-    int at = -1;
-    void Release()
-    {
-        std::lock_guard lock(m_lock);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool Reached() const
-    {
-        std::lock_guard lock(m_lock);
-        return m_reached;
-    }
-
-protected:
-    bool DoNext() override
-    {
-        if (++m_moves == at) {
-            std::unique_lock lock(m_lock);
-            m_reached = true;
-            while (!m_open && !vp::DataCancelScope::CancelRequested())
-                m_changed.wait_for(lock, std::chrono::milliseconds(2));
-        }
-        if (m_failAt > 0 && m_moves == m_failAt)
-            throw std::runtime_error("disk gone");
-        return vp::MemoryDataSet::DoNext();
-    }
-
-public:
-    int m_failAt = 0;
-
-private:
-    mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    bool m_reached = false;
-    int m_moves = 0;
-};
 
 // What a preview window does with a device, without widgets: it is the device's progress
 // client, marks the preview open, notes every notice, and on closing tells the report and
@@ -197,9 +151,9 @@ protected:
     }
 
     // `rows` records; the worker stops before record `blockAt` until the gate opens.
-    GateData* Gate(int rows, int blockAt)
+    vmtest::GateData* Gate(int rows, int blockAt)
     {
-        gate = new GateData(form.get());
+        gate = new vmtest::GateData(form.get());
         gate->SetName(QStringLiteral("Gate"));
         gate->AddColumn(QStringLiteral("N"), vp::FieldKind::Integer);
         for (int i = 1; i <= rows; ++i)
@@ -212,7 +166,7 @@ protected:
 
     bool WaitForEnd() { return SpinUntil([this] { return !report->Busy(); }); }
 
-    GateData* gate = nullptr;
+    vmtest::GateData* gate = nullptr;
     int afterPreview = 0;
 };
 
@@ -297,7 +251,7 @@ TEST_F(PreviewRunTest, TwoPreviewsOfOneReportKeepTheirOwnPages)
 
 TEST_F(PreviewRunTest, AFailureOnTheWorkerReachesTheWindow)
 {
-    Gate(20, -1)->m_failAt = 3;
+    Gate(20, -1)->failAt = 3;
     report->PreviewThreadedModeless();
     ASSERT_TRUE(WaitForEnd());
     FakePreview* window = Windows::open[0].get();
@@ -309,7 +263,7 @@ TEST_F(PreviewRunTest, AFailureOnTheWorkerReachesTheWindow)
     EXPECT_FALSE(report->RunDataSets());
 
     // The report runs again once the data behaves.
-    gate->m_failAt = 0;
+    gate->failAt = 0;
     gate->First();
     report->PreviewThreadedModeless();
     ASSERT_TRUE(WaitForEnd());
