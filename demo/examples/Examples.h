@@ -27,3 +27,13 @@ TVellum* BuildBasicMasterDetail(vp::Component* form);
 // move the customer block between bands, show an order's number and date only on its first
 // item row and shade the item rows alternately.
 TVellum* BuildMasterDetail(vp::Component* form);
+
+// Every example above by the name the tools know it by, in the order they are listed.
+struct VmExampleReport {
+    const char* name;
+    TVellum* (*build)(vp::Component* form);
+};
+inline constexpr VmExampleReport kExampleReports[] = {{"history", BuildHistory},
+                                                       {"grouping", BuildGrouping},
+                                                       {"basicmd", BuildBasicMasterDetail},
+                                                       {"masterdetail", BuildMasterDetail}};

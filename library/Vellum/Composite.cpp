@@ -295,27 +295,16 @@ void TVmCompositeReport::CompositePrintSetup(QObject* sender)
     request.PrinterNumber = s.PrinterNumber();
     request.Copies = s.Copies();
     request.Orientation = s.Orientation();
-    if (m_device && m_device->State() == vpsComplete) {
-        request.MinPage = 1;
-        request.MaxPage = m_device->PageTotal();
-        request.FromPage = 1;
-        request.ToPage = m_device->PageTotal();
-    }
-    const TVmPrintSetupDialog& dialog = PrintSetupDialogClass();
-    if (!dialog || !dialog(request)) {
+    int first = 0, last = 0;
+    if (!VmRunPrintSetup(request, m_device.get(), &first, &last)) {
         SetTag(1);
         return;
     }
     s.SetCopies(request.Copies);
     s.SetPrinterNumber(request.PrinterNumber);
     s.SetOrientation(request.Orientation);
-    if (request.Range == prPageNums) {
-        s.SetFirstPage(request.FromPage);
-        s.SetLastPage(request.ToPage);
-    } else {
-        s.SetFirstPage(0);
-        s.SetLastPage(0);
-    }
+    s.SetFirstPage(first);
+    s.SetLastPage(last);
     SetTag(0);
 }
 

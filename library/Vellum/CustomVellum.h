@@ -250,6 +250,8 @@ private:
     void ExportReport(TVmExportFilter* filter, TVmPrinter* source);
     // Claims the report for a run on `device` on a worker thread; false while busy.
     bool ClaimRun(TVmPrinter* device);
+    // A fresh preview device, claimed for a threaded run; null while busy.
+    TVmPrinter* ClaimPreview();
     void StartThread(TVmPrinter* device);
     // The starting thread takes the end of a run: the device learns how it ended and is
     // freed when it was cancelled and no preview shows it.

@@ -28,6 +28,13 @@ public:
     QString Error;
 };
 
+// Made here and nowhere else, so that a thread checker can tell the event object handed through
+// Qt's queue from the run's own data.
+[[gnu::noinline]] void PostRunEnded(QObject* report, TVmPrinter* device, bool failed, const QString& error)
+{
+    QCoreApplication::postEvent(report, new RunEndedEvent(device, failed, error));
+}
+
 // Workers in progress, so that the application can stop them before it goes down.
 std::mutex g_workersLock;
 std::vector<TVmCreateReportThread*> g_workers;
@@ -107,7 +114,7 @@ void TVmCreateReportThread::run()
         error = FailureText(std::current_exception());
     }
     // Posted last: once the report has it, the worker is done with the report and the device.
-    QCoreApplication::postEvent(m_report, new RunEndedEvent(m_device, failed, error));
+    PostRunEnded(m_report, m_device, failed, error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,13 +234,19 @@ void TCustomVellum::StartThread(TVmPrinter* device)
     m_thread->start();
 }
 
-void TCustomVellum::PreviewThreadedModeless()
+TVmPrinter* TCustomVellum::ClaimPreview()
 {
     if (!NewOutputDevice())
-        return;
+        return nullptr;
     TVmPrinter* device = m_outputDevice;
     SetUpPreviewDevice(device);
-    if (!ClaimRun(device))
+    return ClaimRun(device) ? device : nullptr;
+}
+
+void TCustomVellum::PreviewThreadedModeless()
+{
+    TVmPrinter* device = ClaimPreview();
+    if (!device)
         return;
     // The window is the device's client before the first page can be announced.
     const QPointer<TVmPrinter> guard(device);
@@ -247,11 +260,8 @@ void TCustomVellum::PreviewThreadedModeless()
 
 void TCustomVellum::PreviewThreadedModal()
 {
-    if (!NewOutputDevice())
-        return;
-    TVmPrinter* device = m_outputDevice;
-    SetUpPreviewDevice(device);
-    if (!ClaimRun(device))
+    TVmPrinter* device = ClaimPreview();
+    if (!device)
         return;
     // The worker starts from the modal window's own loop, once the window shows the device;
     // without a window it starts when the call returns.
@@ -374,26 +384,15 @@ void TCustomVellum::PrintSetupFromPreview(QObject* sender)
     request.Copies = PrinterSettings()->Copies();
     request.Orientation =
         Page()->Orientation() == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    if (TVmPrinter* device = m_outputDevice; device && device->State() == vpsComplete) {
-        request.MinPage = 1;
-        request.MaxPage = device->PageTotal();
-        request.FromPage = 1;
-        request.ToPage = device->PageTotal();
-    }
-    const TVmPrintSetupDialog& dialog = PrintSetupDialogClass();
-    if (!dialog || !dialog(request)) {
+    int first = 0, last = 0;
+    if (!VmRunPrintSetup(request, m_outputDevice, &first, &last)) {
         SetTag(1);
         return;
     }
     PrinterSettings()->SetCopies(request.Copies);
     PrinterSettings()->SetPrinterNumber(request.PrinterNumber);
     Page()->SetOrientation(request.Orientation == QPageLayout::Landscape ? poLandscape : poPortrait);
-    if (request.Range == prPageNums) {
-        PrinterSettings()->SetFirstPage(request.FromPage);
-        PrinterSettings()->SetLastPage(request.ToPage);
-    } else {
-        PrinterSettings()->SetFirstPage(0);
-        PrinterSettings()->SetLastPage(0);
-    }
+    PrinterSettings()->SetFirstPage(first);
+    PrinterSettings()->SetLastPage(last);
     SetTag(0);
 }

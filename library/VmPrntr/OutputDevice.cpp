@@ -41,6 +41,23 @@ TVmPrintSetupDialog& PrintSetupDialogClass()
     return dialog;
 }
 
+bool VmRunPrintSetup(TVmPrintSetupRequest& request, const TVmPrinter* device, int* firstPage, int* lastPage)
+{
+    if (device && device->State() == vpsComplete) {
+        request.MinPage = 1;
+        request.MaxPage = device->PageTotal();
+        request.FromPage = 1;
+        request.ToPage = device->PageTotal();
+    }
+    const TVmPrintSetupDialog& dialog = PrintSetupDialogClass();
+    if (!dialog || !dialog(request))
+        return false;
+    const bool pages = request.Range == prPageNums;
+    *firstPage = pages ? request.FromPage : 0;
+    *lastPage = pages ? request.ToPage : 0;
+    return true;
+}
+
 TVmPrinter::TVmPrinter(QObject* parent) : QObject(parent)
 {
     m_device = vp::CreatePrinterDevice();

@@ -37,3 +37,8 @@ struct TVmPrintSetupRequest {
 // Shows the print dialog; true when the user confirmed, with the choices in `request`.
 using TVmPrintSetupDialog = std::function<bool(TVmPrintSetupRequest& request)>;
 TVmPrintSetupDialog& PrintSetupDialogClass();
+
+// Runs the print dialog for `request`, offering the pages of `device` when it holds a
+// complete document; false when the user cancels or no dialog is installed. On true,
+// FirstPage and LastPage are the range to print: 0 and 0 for all pages (or a selection).
+bool VmRunPrintSetup(TVmPrintSetupRequest& request, const TVmPrinter* device, int* firstPage, int* lastPage);

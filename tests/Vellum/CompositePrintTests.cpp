@@ -1,43 +1,13 @@
 // Printing a composite report: a private spooler with a cups-pdf queue.
 #include "tests/Vellum/CompositeFixture.h"
 
-#include "tests/VmPrntr/CupsSandbox.h"
-#include "platform/print/QtPrinter.h"
+#include "tests/Vellum/CupsRunFixture.h"
 
 namespace {
 
-class CompositePrintTest : public CompositeFixture {
+class CompositePrintTest : public CupsRunFixture<CompositeFixture> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_missing = vmtest::CupsSandbox::Missing();
-        if (!s_missing.isEmpty())
-            return;
-        s_cups = new vmtest::CupsSandbox;
-        QString why;
-        s_queue = QStringLiteral("VmComposite") + QString::number(QCoreApplication::applicationPid());
-        if (!s_cups->Start(&why) || !s_cups->AddQueue(s_queue, false, &why))
-            s_failure = why;
-        CompositeFixture::SetUpTestSuite();
-        vp::InstallQtPrinters();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_cups;
-        s_cups = nullptr;
-        vp::SetPrinterDeviceFactory(nullptr);
-    }
-    void SetUp() override
-    {
-        CompositeFixture::SetUp();
-        if (!s_missing.isEmpty())
-            GTEST_SKIP() << "no print spooler here: " << s_missing.toStdString();
-        ASSERT_TRUE(s_failure.isEmpty()) << s_failure.toStdString();
-        s_cups->ClearOutput();
-    }
-
-    static inline vmtest::CupsSandbox* s_cups = nullptr;
-    static inline QString s_missing, s_failure, s_queue;
+    static void SetUpTestSuite() { StartSpooler(QStringLiteral("VmComposite")); }
 };
 
 TEST_F(CompositePrintTest, PrintsTheWholeDocumentOrItsPageRange)

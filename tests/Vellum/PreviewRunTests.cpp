@@ -1,6 +1,7 @@
 // Previews of a report, in the calling thread and on a worker thread, with a stand-in preview
 // window (the real one lives in a widget module) and a dataset that holds the worker between
 // records, so that each race happens on purpose.
+#include "tests/support/SpinUntil.h"
 #include "tests/Vellum/RunFixture.h"
 
 #include "platform/core/Messages.h"
@@ -12,6 +13,8 @@
 
 
 namespace {
+
+using vmtest::SpinUntil;
 
 // What a preview window does with a device, without widgets: it is the device's progress
 // client, marks the preview open, notes every notice, and on closing tells the report and
@@ -110,18 +113,6 @@ struct Windows {
     };
     static std::unique_ptr<TVmPreviewInterface> Make() { return std::make_unique<Interface>(); }
 };
-
-// Runs events until `done` holds; a fault shows as a failed expectation, not as a hang.
-bool SpinUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 class PreviewRunTest : public RunFixture {
 protected:

@@ -1,8 +1,8 @@
 // Running a report straight to a printer: a private spooler with a cups-pdf queue.
+#include "tests/support/CancellingProgress.h"
 #include "tests/Vellum/RunFixture.h"
 
-#include "tests/VmPrntr/CupsSandbox.h"
-#include "platform/print/QtPrinter.h"
+#include "tests/Vellum/CupsRunFixture.h"
 #include "platform/core/Messages.h"
 
 #include <QTimer>
@@ -11,38 +11,9 @@
 
 namespace {
 
-class PrintDirectTest : public RunFixture {
+class PrintDirectTest : public CupsRunFixture<RunFixture> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_missing = vmtest::CupsSandbox::Missing();
-        if (!s_missing.isEmpty())
-            return;
-        s_cups = new vmtest::CupsSandbox;
-        QString why;
-        s_queue = QStringLiteral("VmEngine") + QString::number(QCoreApplication::applicationPid());
-        if (!s_cups->Start(&why) || !s_cups->AddQueue(s_queue, false, &why))
-            s_failure = why;
-        RunFixture::SetUpTestSuite();
-        vp::InstallQtPrinters();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_cups;
-        s_cups = nullptr;
-        vp::SetPrinterDeviceFactory(nullptr);
-    }
-    void SetUp() override
-    {
-        RunFixture::SetUp();
-        if (!s_missing.isEmpty())
-            GTEST_SKIP() << "no print spooler here: " << s_missing.toStdString();
-        ASSERT_TRUE(s_failure.isEmpty()) << s_failure.toStdString();
-        s_cups->ClearOutput();
-    }
-
-    static inline vmtest::CupsSandbox* s_cups = nullptr;
-    static inline QString s_missing, s_failure, s_queue;
+    static void SetUpTestSuite() { StartSpooler(QStringLiteral("VmEngine")); }
 };
 
 TEST_F(PrintDirectTest, PrintsAsManyPagesAsThePageStoreHolds)
@@ -75,29 +46,6 @@ TEST_F(PrintDirectTest, PrintsAsManyPagesAsThePageStoreHolds)
     EXPECT_EQ(vmtest::PdfPages(pdfs[0]), stored);
 }
 
-// A progress window that cancels its run as soon as it hears of progress.
-class CancellingProgress : public QObject {
-public:
-    explicit CancellingProgress(TVmPrinter* device) : m_device(device) {}
-    ~CancellingProgress() override
-    {
-        if (m_device && m_device->ProgressClient() == this)
-            m_device->SetProgressClient(nullptr);
-    }
-    bool shown = false;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (int(e->type()) == vp::VM_PROGRESS && m_device)
-            m_device->RequestCancel();
-        return QObject::event(e);
-    }
-
-private:
-    QPointer<TVmPrinter> m_device;
-};
-
 TEST_F(PrintDirectTest, PrintRequestFromAPreviewRunsTheReportAgainAndCancelPrintsNothing)
 {
     auto* detail = Band("D", rbDetail, 100);
@@ -119,7 +67,7 @@ TEST_F(PrintDirectTest, PrintRequestFromAPreviewRunsTheReportAgainAndCancelPrint
     ProgressFormClass() = [&](TVmPrinter* device, bool show) -> std::unique_ptr<QObject> {
         ++forms;
         EXPECT_TRUE(show);
-        return std::make_unique<CancellingProgress>(device);
+        return std::make_unique<vmtest::CancellingProgress>(device);
     };
     report->PrintDirect();
     EXPECT_EQ(forms, 1);

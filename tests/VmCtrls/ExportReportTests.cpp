@@ -1,6 +1,7 @@
 // Whole reports exported through a filter: the calls the filter receives, what the report keeps
 // afterwards, and a CSV file of a report on the demo database.
 
+#include "tests/support/CancellingProgress.h"
 #include "tests/VmCtrls/CtrlsFixture.h"
 #include "platform/data/Query.h"
 #include "library/VmExport/VmExport.h"
@@ -161,28 +162,6 @@ TEST_F(ExportReportTest, CsvOfDemoCustomersMatchesTheGoldenFile)
     EXPECT_EQ(written.readAll(), golden.readAll());
 }
 
-// A progress window that cancels its run as soon as it hears of progress.
-class CancellingProgress : public QObject {
-public:
-    explicit CancellingProgress(TVmPrinter* device) : m_device(device) {}
-    ~CancellingProgress() override
-    {
-        if (m_device && m_device->ProgressClient() == this)
-            m_device->SetProgressClient(nullptr);
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (int(e->type()) == vp::VM_PROGRESS && m_device)
-            m_device->RequestCancel();
-        return QObject::event(e);
-    }
-
-private:
-    QPointer<TVmPrinter> m_device;
-};
-
 TEST_F(ExportReportTest, CancelledFromItsProgressWindowTheExportLeavesTheOldFile)
 {
     TVmBand* detail = AddBand("Detail", rbDetail, 50);
@@ -205,7 +184,7 @@ TEST_F(ExportReportTest, CancelledFromItsProgressWindowTheExportLeavesTheOldFile
     int forms = 0;
     ProgressFormClass() = [&](TVmPrinter* device, bool show) -> std::unique_ptr<QObject> {
         ++forms;
-        return std::make_unique<CancellingProgress>(device);
+        return std::make_unique<vmtest::CancellingProgress>(device);
     };
     {
         TVmCommaSeparatedFilter filter(target);

@@ -1,6 +1,7 @@
 // The standard preview window on a report prepared on a worker thread, with a dataset that holds
 // the worker between records: the window closed mid-run, print then close while another
 // preview runs, export asked during the run, the run failing.
+#include "tests/support/SpinUntil.h"
 #include "tests/VmPreview/WidgetFixture.h"
 #include "tests/support/GateData.h"
 
@@ -20,16 +21,7 @@
 
 namespace {
 
-bool SpinUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using vmtest::SpinUntil;
 
 class ThreadedWindowTest : public vmtest::WidgetTest {
 protected:

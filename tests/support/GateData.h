@@ -44,7 +44,8 @@ protected:
             std::unique_lock lock(m_lock);
             m_reached = true;
             while (!m_open && !vp::DataCancelScope::CancelRequested())
-                m_changed.wait_for(lock, std::chrono::milliseconds(2));
+                // The system clock: a steady-clock wait is one the thread checker cannot follow.
+                m_changed.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(2));
         }
         if (failAt > 0 && m_moves == failAt)
             throw std::runtime_error("disk gone");

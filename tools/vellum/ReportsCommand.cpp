@@ -62,24 +62,16 @@ int RunReports(const QStringList& args)
     if (!dir.mkpath(QStringLiteral(".")))
         return UsageError(QStringLiteral("cannot create %1").arg(args[0]));
     QTextStream out(stdout);
-    struct Example {
-        const char* base;
-        TVellum* (*build)(vp::Component*);
-    };
-    const Example examples[] = {{"history", BuildHistory},
-                                {"grouping", BuildGrouping},
-                                {"basicmd", BuildBasicMasterDetail},
-                                {"masterdetail", BuildMasterDetail}};
-    for (const Example& e : examples) {
+    for (const VmExampleReport& e : kExampleReports) {
         try {
             vp::Component form;
             form.SetName(QStringLiteral("Form1"));
-            const QStringList written = Render(e.build(&form), dir, QString::fromLatin1(e.base));
-            out << e.base << " report written to\n";
+            const QStringList written = Render(e.build(&form), dir, QString::fromLatin1(e.name));
+            out << e.name << " report written to\n";
             for (const QString& file : written)
                 out << "  " << file << "\n";
         } catch (const std::exception& error) {
-            QTextStream(stderr) << e.base << " report failed: " << error.what() << "\n";
+            QTextStream(stderr) << e.name << " report failed: " << error.what() << "\n";
             return 1;
         }
     }

@@ -85,15 +85,7 @@ int RunView(const QStringList& given)
     }
 
     if (!example.isEmpty()) {
-        struct Example {
-            const char* name;
-            TVellum* (*build)(vp::Component*);
-        };
-        const Example examples[] = {{"history", BuildHistory},
-                                    {"grouping", BuildGrouping},
-                                    {"basicmd", BuildBasicMasterDetail},
-                                    {"masterdetail", BuildMasterDetail}};
-        for (const Example& e : examples) {
+        for (const VmExampleReport& e : kExampleReports) {
             if (example != QString::fromLatin1(e.name))
                 continue;
             vp::Component form;

@@ -52,7 +52,9 @@ protected:
         // Should a wait not end, the table is freed after a while: a regression fails, not hangs.
         m_watchdog = std::thread([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_finished; }))
+            // The system clock: a steady-clock wait is one the thread checker cannot follow.
+            if (!m_wake.wait_until(lock, std::chrono::system_clock::now() + std::chrono::seconds(30),
+                                   [this] { return m_finished; }))
                 ReleaseLocked();
         });
     }
