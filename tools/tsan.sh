@@ -17,5 +17,6 @@ fi
 cd "$build"
 mapfile -t targets < <(ctest -N -L threads | sed -n 's/^ *Test *#[0-9]*: *//p')
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tools/tsan.supp"
+# Memory Qt allocates and frees inside its own code is not ours to check (ignore_noninstrumented_modules).
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$here/tools/tsan.supp"
 ctest --output-on-failure -j "$(nproc)" -L threads "$@"

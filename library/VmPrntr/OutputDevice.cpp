@@ -97,6 +97,24 @@ void TVmPrinter::PushPaperToSettings()
     m_settings.SetSheetLength(m_sheetLength);
 }
 
+void TVmPrinter::ClaimForRun()
+{
+    m_cancelled = false;
+    m_cancelClaimed = true;
+    // The page store's resolution is known now; the document the run opens finds it set and
+    // leaves it, so windows reading it meanwhile never meet a write.
+    if (m_outputTarget == votPageStore)
+        SetScale(kPageScale, kPageScale);
+}
+
+void TVmPrinter::SetScale(long double x, long double y)
+{
+    if (m_scaleX != x)
+        m_scaleX = x;
+    if (m_scaleY != y)
+        m_scaleY = y;
+}
+
 void TVmPrinter::SetPaperSize(TVmPaperSize size)
 {
     m_paperSize = size;
@@ -366,11 +384,11 @@ void TVmPrinter::OpenDocument()
     if (m_outputTarget == votPageStore) {
         m_pages.SetStream(std::make_unique<TVmStream>(SpillThreshold));
         m_pages.Reset();
-        m_scaleX = m_scaleY = kPageScale;
+        SetScale(kPageScale, kPageScale);
     } else {
         const vp::PrinterMetrics m = m_device->Metrics();
-        m_scaleX = vp::units::PixelsPerTenthMM<long double>(m.DpiX);
-        m_scaleY = vp::units::PixelsPerTenthMM<long double>(m.DpiY);
+        SetScale(vp::units::PixelsPerTenthMM<long double>(m.DpiX),
+                 vp::units::PixelsPerTenthMM<long double>(m.DpiY));
     }
     m_loadedFromFile = false;
     m_state = vpsPreparing;
@@ -440,7 +458,7 @@ void TVmPrinter::BeginMetafilePage()
     m_recording = std::make_unique<vp::Metafile>(width, height);
     m_recordingCanvas = std::make_unique<vp::MetafileCanvas>(*m_recording, VmPagePixelsPerInch);
     m_canvas = m_recordingCanvas.get();
-    m_scaleX = m_scaleY = kPageScale;
+    SetScale(kPageScale, kPageScale);
 }
 
 void TVmPrinter::BeginPrinterPage()
@@ -461,8 +479,8 @@ void TVmPrinter::BeginPrinterPage()
     info.vertRes = m.PageHeight;
     m_printerCanvas = std::make_unique<vp::PainterCanvas>(*m_device->Painter(), info);
     m_canvas = m_printerCanvas.get();
-    m_scaleX = vp::units::PixelsPerTenthMM<long double>(m.DpiX);
-    m_scaleY = vp::units::PixelsPerTenthMM<long double>(m.DpiY);
+    SetScale(vp::units::PixelsPerTenthMM<long double>(m.DpiX),
+             vp::units::PixelsPerTenthMM<long double>(m.DpiY));
 }
 
 void TVmPrinter::AbortPrinterJob()
@@ -617,7 +635,7 @@ void TVmPrinter::LoadPreparedReport(const QString& fileName)
     m_pages.OpenFile(fileName);
     m_pageTotal = m_pages.StoredCount();
     m_pageNumber = 0;
-    m_scaleX = m_scaleY = kPageScale;
+    SetScale(kPageScale, kPageScale);
     m_state = vpsComplete;
     if (m_pageTotal > 0) {
         try {

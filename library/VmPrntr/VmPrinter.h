@@ -112,11 +112,7 @@ public:
     }
     // Clears Cancelled for a run about to start on another thread; the document that run
     // opens then keeps a cancel requested in between instead of clearing it.
-    void ClaimForRun()
-    {
-        m_cancelled = false;
-        m_cancelClaimed = true;
-    }
+    void ClaimForRun();
     bool PrinterAvailable() const { return m_printerAvailable; }
     bool LoadedFromFile() const { return m_loadedFromFile; }
 
@@ -176,6 +172,7 @@ private:
     void DropPrinterCanvas();
     void AbortPrinterJob();
     void PushPaperToSettings();
+    void SetScale(long double x, long double y);
     void CheckPrinterNumber() const;
     int PaperWidth() const;
     int PaperLength() const;
@@ -189,10 +186,12 @@ private:
     QString m_title;
     int m_firstPage = 0;
     int m_lastPage = 0;
-    TVmPaperSize m_paperSize = TVmPaperSize::A4;
-    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
-    int m_sheetWidth = 2100;
-    int m_sheetLength = 2970;
+    // The paper and the conversions are set by the thread that prepares the pages and read by
+    // the windows that show them: values a reader may take at any time.
+    std::atomic<TVmPaperSize> m_paperSize{TVmPaperSize::A4};
+    std::atomic<QPageLayout::Orientation> m_orientation{QPageLayout::Portrait};
+    std::atomic<int> m_sheetWidth{2100};
+    std::atomic<int> m_sheetLength{2970};
     bool m_paperChosen = false;
     // A printer number asked for that the machine does not have; raised when printing.
     std::optional<int> m_missingPrinter;
@@ -210,9 +209,11 @@ private:
     std::atomic<bool> m_previewOpen{false};
     std::atomic<TVmRunOutcome> m_runOutcome{TVmRunOutcome::None};
     QString m_runError;
-    bool m_loadedFromFile = false;
-    int m_deviceOffsetLeft = 0;
-    int m_deviceOffsetTop = 0;
+    std::atomic<bool> m_loadedFromFile{false};
+    std::atomic<int> m_deviceOffsetLeft{0};
+    std::atomic<int> m_deviceOffsetTop{0};
+    // Written only when they change (SetScale): a run claimed for another thread sets them
+    // first, so its preparation never writes them while a window reads them.
     long double m_scaleX = 1.0L;
     long double m_scaleY = 1.0L;
 

@@ -8,6 +8,7 @@
 #include "platform/data/DataCancel.h"
 #include "platform/data/MemoryDataSet.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -44,8 +45,7 @@ protected:
             std::unique_lock lock(m_lock);
             m_reached = true;
             while (!m_open && !vp::DataCancelScope::CancelRequested())
-                // The system clock: a steady-clock wait is one the thread checker cannot follow.
-                m_changed.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(2));
+                m_changed.wait_for(lock, std::chrono::milliseconds(2));
         }
         if (failAt > 0 && m_moves == failAt)
             throw std::runtime_error("disk gone");
@@ -55,8 +55,10 @@ protected:
 private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
-    bool m_open = false;
-    bool m_reached = false;
+    // Atomic as well as locked: the thread checker of this compiler does not see the lock taken
+    // back at the end of a timed wait.
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_reached{false};
     int m_moves = 0;
 };
 

@@ -52,9 +52,7 @@ protected:
         // Should a wait not end, the table is freed after a while: a regression fails, not hangs.
         m_watchdog = std::thread([this] {
             std::unique_lock<std::mutex> lock(m_mutex);
-            // The system clock: a steady-clock wait is one the thread checker cannot follow.
-            if (!m_wake.wait_until(lock, std::chrono::system_clock::now() + std::chrono::seconds(30),
-                                   [this] { return m_finished; }))
+            if (!m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_finished.load(); }))
                 ReleaseLocked();
         });
     }
@@ -101,7 +99,9 @@ protected:
     std::unique_ptr<vp::Database> m_locker;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_finished = false;
+    // Atomic as well as locked: the thread checker of this compiler does not see the lock
+    // taken back at the end of a timed wait.
+    std::atomic<bool> m_finished{false};
     std::thread m_watchdog;
 };
 
