@@ -191,6 +191,12 @@ TEST_F(VellumToolTest, ThreadedPreviewOfTheGroupingExampleOnAnXScreen)
         GTEST_SKIP() << "xvfb-run is not installed (package xvfb)";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The X keyboard library (libxkbcommon-x11) passes strndup a length past the end of a string
+    // it knows to be terminated: strict string checks of a sanitizer build count that, so the
+    // program on the X screen runs without them. Everything else stays checked.
+    if (QString asan = env.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0")));
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("xvfb-run"),
