@@ -245,6 +245,8 @@ private:
     // A device set up like NewOutputDevice's, for a run of its own.
     std::unique_ptr<TVmPrinter> MakeDevice() const;
     void Run(const TVmRunOptions& options, Claim claim);
+    // The print dialog offering the pages of `device` (the preview's that asked).
+    void PrintSetup(TVmPrinter* device);
     // The device of a preview: the report answers its print, setup and export requests.
     void SetUpPreviewDevice(TVmPrinter* device);
     void ExportReport(TVmExportFilter* filter, TVmPrinter* source);

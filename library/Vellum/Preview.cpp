@@ -159,7 +159,7 @@ void TCustomVellum::SetUpPreviewDevice(TVmPrinter* device)
     QPointer<TVmPrinter> from(device);
     device->OnPrintSetup = [this, from](QObject* sender) {
         if (from)
-            PrintSetupFromPreview(sender);
+            PrintSetup(from);
     };
     device->OnExportRequest = [this, from](TVmExportFilter* filter) {
         if (from)
@@ -379,13 +379,18 @@ bool TCustomVellum::event(QEvent* event)
 
 void TCustomVellum::PrintSetupFromPreview(QObject* sender)
 {
+    PrintSetup(m_outputDevice);
+}
+
+void TCustomVellum::PrintSetup(TVmPrinter* device)
+{
     TVmPrintSetupRequest request;
     request.PrinterNumber = PrinterSettings()->PrinterNumber();
     request.Copies = PrinterSettings()->Copies();
     request.Orientation =
         Page()->Orientation() == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     int first = 0, last = 0;
-    if (!VmRunPrintSetup(request, m_outputDevice, &first, &last)) {
+    if (!VmRunPrintSetup(request, device, &first, &last)) {
         SetTag(1);
         return;
     }
