@@ -201,16 +201,12 @@ void TCustomVellum::PreviewReport()
     device->ShowPreview();
     if (!device)
         return;
-    bool failed = false;
-    QString error;
     try {
         TVmRunOptions options;
         options.Device = device;
         GeneratePages(options);
     } catch (...) {
-        failed = true;
-        error = FailureText(std::current_exception());
-        RunEnded(device, true, error);
+        RunEnded(device, true, FailureText(std::current_exception()));
         throw;
     }
     RunEnded(device, false, QString());
