@@ -115,10 +115,12 @@ void TVmPrintable::SetBounds(int left, int top, int width, int height)
         if (m_ownerReport)
             m_ownerReport->Invalidate();
     } else if (IsLoading()) {
+        // A stored form sets one coordinate at a time: the pixel bounds follow, so the
+        // coordinates not being set keep what was read for them, not a placeholder.
+        vp::Control::SetBounds(left, top, width, height);
         const int values[4] = {left, top, width, height};
         for (int i = 0; i < 4; ++i)
-            if (values[i] != 0)
-                m_loadedBounds[i] = values[i];
+            m_loadedBounds[i] = values[i];
     } else {
         vp::Control::SetBounds(left, top, width, height);
         if (m_size)
@@ -145,7 +147,9 @@ void TVmPrintable::SetParent(vp::Control* parent)
         SetOwnerReport(report);
         SetZoom(report->Zoom());
     }
-    SetBounds(Left(), Top(), Width(), Height());
+    // While a stored form is read the bounds still to come are the stored ones.
+    if (!IsLoading())
+        SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TVmPrintable::Loaded()

@@ -29,6 +29,12 @@ class TVmDBText : public TVmCustomLabel {
     VM_DEFAULT(Mask, "")
     VM_DEFAULT(Transparent, "false")
     VM_DEFAULT(WordWrap, "true")
+    VM_DEFAULT(Alignment, "taLeftJustify")
+    VM_DEFAULT(AlignToBand, "false")
+    VM_DEFAULT(BiDiMode, "bdLeftToRight")
+    VM_DEFAULT(ParentBiDiMode, "true")
+    VM_DEFAULT(Color, "#ffffff")
+    VM_DEFAULT(ParentFont, "true")
 
 public:
     explicit TVmDBText(vp::Component* owner);

@@ -34,6 +34,12 @@ class TVmExpr : public TVmCustomLabel {
     VM_DEFAULT(WordWrap, "true")
     VM_DEFAULT(Expression, "")
     VM_DEFAULT(Mask, "")
+    VM_DEFAULT(Alignment, "taLeftJustify")
+    VM_DEFAULT(AlignToBand, "false")
+    VM_DEFAULT(BiDiMode, "bdLeftToRight")
+    VM_DEFAULT(ParentBiDiMode, "true")
+    VM_DEFAULT(Color, "#ffffff")
+    VM_DEFAULT(ParentFont, "true")
 
 public:
     explicit TVmExpr(vp::Component* owner);

@@ -27,6 +27,10 @@ class TVmExprMemo : public TVmCustomLabel {
     VM_DEFAULT(AutoStretch, "false")
     VM_DEFAULT(Transparent, "false")
     VM_DEFAULT(WordWrap, "true")
+    VM_DEFAULT(Alignment, "taLeftJustify")
+    VM_DEFAULT(AlignToBand, "false")
+    VM_DEFAULT(Color, "#ffffff")
+    VM_DEFAULT(ParentFont, "true")
 
 public:
     explicit TVmExprMemo(vp::Component* owner);

@@ -22,6 +22,12 @@ class TVmSysData : public TVmCustomLabel {
     VM_DEFAULT(Data, "vmsTime")
     VM_DEFAULT(Text, "")
     VM_DEFAULT(Transparent, "false")
+    VM_DEFAULT(Alignment, "taLeftJustify")
+    VM_DEFAULT(AlignToBand, "false")
+    VM_DEFAULT(BiDiMode, "bdLeftToRight")
+    VM_DEFAULT(ParentBiDiMode, "true")
+    VM_DEFAULT(Color, "#ffffff")
+    VM_DEFAULT(ParentFont, "true")
 
 public:
     explicit TVmSysData(vp::Component* owner);

@@ -295,6 +295,15 @@ const QVariant& DataSet::NullValue()
     return null;
 }
 
+void DataSet::Loaded()
+{
+    Component::Loaded();
+    if (m_streamedActive) {
+        m_streamedActive = false;
+        SetActive(true);
+    }
+}
+
 void DataSet::CheckActive(const char* operation) const
 {
     if (!m_active)
@@ -304,6 +313,12 @@ void DataSet::CheckActive(const char* operation) const
 
 void DataSet::SetActive(bool active)
 {
+    // A stored design opens its datasets once every link and parameter has been read; the
+    // closing that setting the SQL or the database does on the way changes nothing.
+    if (IsLoading()) {
+        m_streamedActive = m_streamedActive || active;
+        return;
+    }
     if (active == m_active)
         return;
     if (active) {

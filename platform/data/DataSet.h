@@ -167,6 +167,7 @@ public:
     void RemoveDetail(DataSet* detail);
 
 protected:
+    void Loaded() override;
     // Adapters implement these. DoOpen returns the columns (name, driver kind, size); the cursor
     // is then positioned by DoFirst. DoFirst/DoNext/DoPrior return false when there is no such
     // record (the cursor then stays where it was).
@@ -196,6 +197,7 @@ private:
     std::vector<FieldDef> m_fieldDefs;
     std::vector<DataSet*> m_details;
     bool m_active = false;
+    bool m_streamedActive = false;
     bool m_eof = true;
     bool m_bof = true;
 };

@@ -21,12 +21,16 @@ public:
     void AddColumn(const QString& name, FieldKind kind, int size = 0);
     void ClearColumns();
     int ColumnCount() const { return int(m_columns.size()); }
+    const QString& ColumnName(int index) const { return m_columns.at(size_t(index)).name; }
+    FieldKind ColumnKind(int index) const { return m_columns.at(size_t(index)).kind; }
+    int ColumnSize(int index) const { return m_columns.at(size_t(index)).size; }
 
     // A row has one value per column (missing trailing values are nulls; extra ones raise).
     // Rows may be appended while open; the cursor does not move.
     void AppendRow(std::vector<QVariant> values);
     void ClearRows();
     int RowCount() const { return int(m_rows.size()); }
+    const std::vector<QVariant>& Row(int index) const { return m_rows.at(size_t(index)); }
 
     int RecordCount() override;
     const QVariant& ColumnValue(int index) const override;

@@ -2,11 +2,13 @@
 // under a line per payment terms and by the total of the orders' item totals.
 #include "tests/examples/ExampleFixture.h"
 
-#include "demo/examples/Examples_p.h"
 
 namespace {
 
-using examples::Px;
+long double Px(long double pixels)
+{
+    return pixels * 254.0L / 96.0L;
+}
 
 // What one customer's block printed.
 struct CustomerBlock {
@@ -55,7 +57,7 @@ class BasicMasterDetail : public ExampleFixture {};
 // without orders and for those whose orders run onto the next page.
 TEST_F(BasicMasterDetail, GroupLinesAndTotalsPerCustomerEqualSql)
 {
-    TVellum* report = BuildBasicMasterDetail(form.get());
+    TVellum* report = Load("basicmd");
     RecordingFilter filter;
     Run(report, &filter);
     const std::vector<CustomerBlock> blocks = Blocks(filter);
@@ -100,7 +102,7 @@ TEST_F(BasicMasterDetail, GroupLinesAndTotalsPerCustomerEqualSql)
 // customer's total counts only its own orders.
 TEST_F(BasicMasterDetail, TwoTermsGiveTwoGroupLinesAndOneTotal)
 {
-    TVellum* report = BuildBasicMasterDetail(form.get());
+    TVellum* report = Load("basicmd");
     RecordingFilter filter;
     Run(report, &filter);
     const std::vector<CustomerBlock> blocks = Blocks(filter);

@@ -59,8 +59,8 @@ TEST_F(DesignUnchanged, EveryKindOfRunLeavesTheStoredDesignAsItWas)
             continue;
         for (const Kind& kind : kinds) {
             SCOPED_TRACE(std::string(example.name) + ", " + kind.name);
-            form = std::make_unique<vp::Component>();
-            TVellum* report = example.build(form.get());
+            form = std::make_unique<vp::design::Form>();
+            TVellum* report = Load(example);
             const QString before = design_snapshot::Of(form.get());
             ASSERT_FALSE(before.isEmpty());
             kind.run(report);

@@ -7,19 +7,11 @@
 #include "platform/data/Query.h"
 
 #include <memory>
+#include <stdexcept>
 
-// The example reports built in code, by the names their output files take.
-struct Example {
-    const char* name;
-    TVellum* (*build)(vp::Component*);
-};
-
-inline const Example kExamples[] = {
-    {"history", BuildHistory},
-    {"grouping", BuildGrouping},
-    {"basicmd", BuildBasicMasterDetail},
-    {"masterdetail", BuildMasterDetail},
-};
+// The example reports, by the names their output files take.
+using Example = VmExampleReport;
+inline constexpr const auto& kExamples = kExampleReports;
 
 // One form for an example report, run on the build's demo database under fixed U.S. locale
 // settings, so that what the examples print does not depend on the machine.
@@ -41,8 +33,7 @@ protected:
     {
         m_savedLocale = vp::CurrentLocale();
         vp::SetCurrentLocale(vp::LocaleSettings::UsEnglish());
-        form = std::make_unique<vp::Component>();
-        form->SetName(QStringLiteral("Form1"));
+        form = std::make_unique<vp::design::Form>();
     }
 
     void TearDown() override
@@ -73,7 +64,17 @@ protected:
         return out;
     }
 
-    std::unique_ptr<vp::Component> form;
+    // Loads the example called `name` into `form` and returns its report.
+    TVellum* Load(const char* name)
+    {
+        const VmExampleReport* example = VmFindExample(QString::fromLatin1(name));
+        if (!example)
+            throw std::invalid_argument(name);
+        return VmLoadExample(*example, form.get());
+    }
+    TVellum* Load(const Example& example) { return VmLoadExample(example, form.get()); }
+
+    std::unique_ptr<vp::design::Form> form;
 
 private:
     vp::LocaleSettings m_savedLocale;

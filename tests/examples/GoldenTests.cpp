@@ -47,8 +47,8 @@ TEST_F(ExampleGolden, ExportsMatchTheGoldenFiles)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const Example& example : kExamples) {
-        form = std::make_unique<vp::Component>();
-        TVellum* report = example.build(form.get());
+        form = std::make_unique<vp::design::Form>();
+        TVellum* report = Load(example);
         for (const Format& format : kFormats) {
             const QString file =
                 QStringLiteral("%1.%2").arg(QLatin1String(example.name), QLatin1String(format.extension));
@@ -81,8 +81,8 @@ TEST_F(ExampleGolden, ExamplesRecordLetterPagesWhateverTheLocale)
     vp::SetCurrentLocale(metric);
     for (const Example& example : kExamples) {
         SCOPED_TRACE(example.name);
-        form = std::make_unique<vp::Component>();
-        TVellum* report = example.build(form.get());
+        form = std::make_unique<vp::design::Form>();
+        TVellum* report = Load(example);
         Run(report, nullptr);
         EXPECT_EQ(report->OutputDevice()->PaperSize(), TVmPaperSize::Letter);
         report->SetUnits(TVmUnit::Native);

@@ -46,7 +46,7 @@ class GroupingExample : public ExampleFixture {};
 // what SQL computes over the same orders.
 TEST_F(GroupingExample, TotalsEqualSql)
 {
-    TVellum* report = BuildGrouping(form.get());
+    TVellum* report = Load("grouping");
     ColorRecordingFilter filter;
     Run(report, &filter);
 
@@ -71,7 +71,7 @@ TEST_F(GroupingExample, TotalsEqualSql)
 // every page, across the band's whole width.
 TEST_F(GroupingExample, ColumnHeaderHasItsBottomLine)
 {
-    TVellum* report = BuildGrouping(form.get());
+    TVellum* report = Load("grouping");
     Run(report, nullptr);
     const int pages = report->OutputDevice()->PageTotal();
     ASSERT_GT(pages, 1);
@@ -102,7 +102,7 @@ TEST_F(GroupingExample, ColumnHeaderHasItsBottomLine)
 // The queries carry the design's field definitions over what the driver reports.
 TEST_F(GroupingExample, QueriesKeepTheirFieldDefinitions)
 {
-    BuildGrouping(form.get());
+    Load("grouping");
     struct Expected {
         const char* dataSet;
         const char* field;

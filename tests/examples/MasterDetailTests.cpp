@@ -2,13 +2,23 @@
 // an order's number and date on its first item row only, and shade the item rows alternately.
 #include "tests/examples/ExampleFixture.h"
 
-#include "demo/examples/Examples_p.h"
 
+#include <cmath>
 #include <map>
 
 namespace {
 
-using examples::Px;
+// Design-pixel columns in page units; a design stores its sizes as doubles, so positions are
+// compared to well within a pixel, not to the last bit of a long double.
+long double Px(long double pixels)
+{
+    return pixels * 254.0L / 96.0L;
+}
+
+bool At(long double position, long double expected)
+{
+    return std::fabs(position - expected) < 1e-6L;
+}
 
 // Runs `band`'s handler, then `after` with the outcome.
 void Observe(TVmCustomBand* band, std::function<void(bool)> after)
@@ -28,7 +38,7 @@ protected:
     void SetUp() override
     {
         ExampleFixture::SetUp();
-        report = BuildMasterDetail(form.get());
+        report = Load("masterdetail");
         detail = form->findChild<TVmCustomBand*>(QStringLiteral("DetailBand1"));
         group = form->findChild<TVmCustomBand*>(QStringLiteral("VmGroupCust"));
         items = form->findChild<TVmCustomBand*>(QStringLiteral("VmSubDetailItems"));
@@ -85,7 +95,7 @@ TEST_F(MasterDetailExample, CustomerBlockGoesWhereTheCustomerPrints)
     // Every customer's number and company reach the page, in customer order.
     std::vector<QString> printed;
     for (const RecordingFilter::Text& t : filter.texts)
-        if (t.x == 127 + Px(64) && (printed.empty() || printed.back() != t.text))
+        if (At(t.x, 127 + Px(64)) && (printed.empty() || printed.back() != t.text))
             printed.push_back(t.text);
     EXPECT_EQ(printed, companies);
 }
@@ -107,15 +117,15 @@ TEST_F(MasterDetailExample, OrderNumberOnlyOnTheFirstItemRowOfAnOrderOrPage)
                       dateColumn = 127 + Px(256);
     for (const RecordingFilter::Text& t : filter.texts)
         // The page header's title is centred on the same column.
-        if (t.x == itemColumn && t.y >= 127 + Px(57) && !t.text.isEmpty() &&
+        if (At(t.x, itemColumn) && t.y >= 127 + Px(57) && !t.text.isEmpty() &&
             t.text != QLatin1String("Item No."))
             rows.push_back({t.page, t.y, t.text, {}, {}});
     for (const RecordingFilter::Text& t : filter.texts)
         for (Row& row : rows)
             if (row.page == t.page && row.y == t.y) {
-                if (t.x == orderColumn)
+                if (At(t.x, orderColumn))
                     row.orderNo = t.text;
-                else if (t.x == dateColumn)
+                else if (At(t.x, dateColumn))
                     row.saleDate = t.text;
             }
     ASSERT_FALSE(rows.empty());

@@ -64,9 +64,8 @@ int RunReports(const QStringList& args)
     QTextStream out(stdout);
     for (const VmExampleReport& e : kExampleReports) {
         try {
-            vp::Component form;
-            form.SetName(QStringLiteral("Form1"));
-            const QStringList written = Render(e.build(&form), dir, QString::fromLatin1(e.name));
+            vp::design::Form form;
+            const QStringList written = Render(VmLoadExample(e, &form), dir, QString::fromLatin1(e.name));
             out << e.name << " report written to\n";
             for (const QString& file : written)
                 out << "  " << file << "\n";

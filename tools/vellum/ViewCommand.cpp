@@ -88,9 +88,8 @@ int RunView(const QStringList& given)
         for (const VmExampleReport& e : kExampleReports) {
             if (example != QString::fromLatin1(e.name))
                 continue;
-            vp::Component form;
-            form.SetName(QStringLiteral("Form1"));
-            TVellum* report = e.build(&form);
+            vp::design::Form form;
+            TVellum* report = VmLoadExample(e, &form);
             // Prepared on a worker thread while the window shows the pages as they come.
             report->PreviewThreadedModal();
             return status;
