@@ -337,7 +337,7 @@ public:
                 ReadObject(child, m_root);
             for (const Reference& ref : m_references)
                 Resolve(ref);
-            m_loading.push_back(m_root);
+            m_loading.push_back({m_root, tree.line});
         } catch (...) {
             Discard();
             throw;
@@ -345,13 +345,13 @@ public:
         // A block's nested blocks before the block, siblings in the order written, the root
         // last: a report arranges its bands once every band has taken its stored size, and a
         // master dataset opens before its details.
-        for (const QPointer<Component>& c : m_loading) {
+        for (const auto& [c, line] : m_loading) {
             if (!c)
                 continue;
             try {
                 c->EndLoading();
             } catch (const std::exception& error) {
-                Fail(0, QStringLiteral("%1: %2").arg(c->Name(), QString::fromUtf8(error.what())));
+                Fail(line, QStringLiteral("%1: %2").arg(c->Name(), QString::fromUtf8(error.what())));
             }
         }
         if (auto* form = qobject_cast<Form*>(m_root); form && form->OnCreate)
@@ -395,7 +395,7 @@ private:
         ReadProperties(o, component);
         for (const Object& child : o.children)
             ReadObject(child, component);
-        m_loading.push_back(component);
+        m_loading.push_back({component, o.line});
     }
 
     void ReadProperties(const Object& o, Component* component)
@@ -520,7 +520,8 @@ private:
     const QString& m_file;
     const Registry& m_registry;
     std::vector<QPointer<Component>> m_created;  // in creation order
-    std::vector<QPointer<Component>> m_loading;  // in the order their loaded hooks run
+    // In the order their loaded hooks run, with the line of their block.
+    std::vector<std::pair<QPointer<Component>, int>> m_loading;
     std::vector<Reference> m_references;
 };
 
