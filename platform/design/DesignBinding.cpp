@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QHash>
 #include <QMetaProperty>
 #include <QPointer>
 
@@ -328,6 +329,7 @@ public:
             if (tree.className.compare(expected, Qt::CaseInsensitive) != 0)
                 Fail(tree.line, QStringLiteral("the design holds a %1, not a %2").arg(tree.className, expected));
         }
+        m_rootOwnedBefore = m_root->ComponentCount() > 0;
         m_root->BeginLoading();
         try {
             if (!tree.name.isEmpty())
@@ -380,11 +382,14 @@ private:
     {
         if (!m_registry.FindClass(o.className))
             Fail(o.line, QStringLiteral("unknown class %1").arg(o.className));
-        if (!o.name.isEmpty() && (m_root->FindComponent(o.name) ||
+        const QString key = o.name.toLower();
+        if (!o.name.isEmpty() && (m_names.contains(key) || (m_rootOwnedBefore && m_root->FindComponent(o.name)) ||
                                   o.name.compare(m_root->Name(), Qt::CaseInsensitive) == 0))
             Fail(o.line, QStringLiteral("a second component is named %1").arg(o.name));
         QPointer<Component> component = m_registry.Create(o.className, m_root);
         m_created.push_back(component);
+        if (!o.name.isEmpty())
+            m_names.insert(key, component);
         component->BeginLoading();
         if (!o.name.isEmpty())
             component->SetName(o.name);
@@ -496,6 +501,8 @@ private:
             if (name.compare(m_root->Name(), Qt::CaseInsensitive) == 0)
                 found = m_root;
             else
+                found = m_names.value(name.toLower());
+            if (!found && m_rootOwnedBefore)
                 found = m_root->FindComponent(name);
             if (!found)
                 Fail(ref.line, QStringLiteral("%1 refers to %2, which the design does not hold").arg(ref.path, name));
@@ -523,6 +530,10 @@ private:
     // In the order their loaded hooks run, with the line of their block.
     std::vector<std::pair<QPointer<Component>, int>> m_loading;
     std::vector<Reference> m_references;
+    // The components this load created, by name in lower case: a design of many components
+    // must not look each name up along the owner's list.
+    QHash<QString, QPointer<Component>> m_names;
+    bool m_rootOwnedBefore = false;
 };
 
 // --- Writing ---------------------------------------------------------------------------------
