@@ -77,7 +77,7 @@ struct Object {
 struct Limits {
     qsizetype maxBytes = 16 * 1024 * 1024;
     int maxDepth = 32;          // nested blocks and collections
-    int maxObjects = 100000;    // blocks in the whole design
+    int maxObjects = 20000;     // blocks in the whole design (each becomes a component)
     int maxElements = 100000;   // elements of one list, set or collection
     int maxStringChars = 1 << 20;  // characters of one string value
     int maxNameChars = 255;     // identifiers and property paths
