@@ -27,6 +27,8 @@ struct VmExampleReport {
 };
 
 void AddMasterDetailHandlers(vp::design::Handlers& handlers, vp::design::Form* form);
+void AddFormLetterHandlers(vp::design::Handlers& handlers, vp::design::Form* form);
+void AddNeedDataHandlers(vp::design::Handlers& handlers, vp::design::Form* form);
 
 // Every example, in the order the tools list them.
 inline constexpr VmExampleReport kExampleReports[] = {
@@ -34,6 +36,10 @@ inline constexpr VmExampleReport kExampleReports[] = {
     {"grouping", "grouping.vmd", "TfrmGrouping", nullptr},
     {"basicmd", "basicmd.vmd", "TfrmBasicMD", nullptr},
     {"masterdetail", "masterdetail.vmd", "TfrmMasterDetail", AddMasterDetailHandlers},
+    {"imagelist", "imagelist.vmd", "TfrmImageRpt", nullptr},
+    {"exprmemo", "exprmemo.vmd", "TfrmExprmemo", nullptr},
+    {"formletter", "formletter.vmd", "TfrmFormLetter", AddFormLetterHandlers},
+    {"needdata", "needdata.vmd", "TfrmNeedData", AddNeedDataHandlers},
 };
 
 // The folder of the example designs: $VELLUM_DESIGN_DIR when set, else the source tree's

@@ -54,8 +54,9 @@ TEST_F(DesignUnchanged, EveryKindOfRunLeavesTheStoredDesignAsItWas)
          }},
     };
     for (const Example& example : kExamples) {
-        // The master/detail example's own band events switch its order fields on and off.
-        if (std::string_view(example.name) == "masterdetail")
+        // The master/detail example's own band events switch its order fields on and off, and
+        // the data on demand example shows each line in its label's caption.
+        if (std::string_view(example.name) == "masterdetail" || std::string_view(example.name) == "needdata")
             continue;
         for (const Kind& kind : kinds) {
             SCOPED_TRACE(std::string(example.name) + ", " + kind.name);

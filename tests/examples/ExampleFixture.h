@@ -4,6 +4,7 @@
 
 #include "platform/data/DatabaseAliases.h"
 #include "demo/examples/Examples.h"
+#include "library/VmExpr/VmEvEnvironment.h"
 #include "platform/data/Query.h"
 
 #include <memory>
@@ -62,6 +63,18 @@ protected:
         for (query.First(); !query.Eof(); query.Next())
             out.push_back(query.Fields(0)->AsString());
         return out;
+    }
+
+    // The date a report shows for APPSTARTDATE: the text the shared expression environment
+    // took when the program started.
+    static QString AppStartDateText()
+    {
+        TVmEvEnvironment& shared = SharedEnvironment();
+        const int index = shared.IndexOf(QStringLiteral("APPSTARTDATE"));
+        if (index < 0)
+            throw std::logic_error("the shared environment has no APPSTARTDATE");
+        QString text = shared.Data().at(index);
+        return text.mid(1, text.size() - 2);  // stored as a quoted literal
     }
 
     // Loads the example called `name` into `form` and returns its report.

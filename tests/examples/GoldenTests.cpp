@@ -4,8 +4,9 @@
 // After a deliberate change of the output, regenerate the files with
 //   VELLUM_UPDATE_GOLDEN=1 ctest -R examples_tests
 // (or run build/tests/examples/examples_tests with the variable set and VELLUM_SOURCE_DIR
-// pointing at the checkout), then read the diff before committing it. None of these reports
-// prints the current date or time (the sale dates are data), so the files stay valid on any day.
+// pointing at the checkout), then read the diff before committing it. The form letter prints the
+// date the program started; the files hold a marker in its place, so they stay valid on any day.
+// Nothing else prints the current date or time (the sale and hire dates are data).
 #include "tests/examples/ExampleFixture.h"
 
 #include "library/VmExport/VmExport.h"
@@ -46,6 +47,8 @@ TEST_F(ExampleGolden, ExportsMatchTheGoldenFiles)
     const bool update = qEnvironmentVariable("VELLUM_UPDATE_GOLDEN") == QStringLiteral("1");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const QByteArray today = AppStartDateText().toUtf8();
+    ASSERT_FALSE(today.isEmpty());
     for (const Example& example : kExamples) {
         form = std::make_unique<vp::design::Form>();
         TVellum* report = Load(example);
@@ -58,7 +61,7 @@ TEST_F(ExampleGolden, ExportsMatchTheGoldenFiles)
                 std::unique_ptr<TVmExportFilter> filter = format.make(written);
                 report->ExportReport(filter.get());
             }
-            const QByteArray output = ReadAll(written);
+            const QByteArray output = ReadAll(written).replace(today, "{APPSTARTDATE}");
             ASSERT_FALSE(output.isEmpty());
             if (update) {
                 QFile golden(goldenDir + file);

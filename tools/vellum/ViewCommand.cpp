@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QStringList>
 #include <QTextStream>
 #include <QTimer>
 
@@ -94,7 +95,10 @@ int RunView(const QStringList& given)
             report->PreviewThreadedModal();
             return status;
         }
-        return UsageError(QStringLiteral("unknown example '%1' (history, grouping, basicmd, masterdetail)").arg(example));
+        QStringList names;
+        for (const VmExampleReport& e : kExampleReports)
+            names << QString::fromLatin1(e.name);
+        return UsageError(QStringLiteral("unknown example '%1' (%2)").arg(example, names.join(QStringLiteral(", "))));
     }
 
     if (!QFileInfo::exists(args[0]))
