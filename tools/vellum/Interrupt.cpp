@@ -26,7 +26,13 @@ void OnSignal(int number)
 {
     const int saved = errno;
     int expected = 0;
-    g_signal.compare_exchange_strong(expected, number);
+    if (!g_signal.compare_exchange_strong(expected, number)) {
+        // Asked again while the run winds down (a database read that cannot be broken off may
+        // hold it): the user insists, and the signal does what it does by default.
+        signal(number, SIG_DFL);
+        raise(number);
+        return;
+    }
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
     errno = saved;

@@ -6,7 +6,8 @@
 class TCustomVellum;
 
 // Turns Ctrl+C (SIGINT) and SIGTERM into a cancel of the report run in progress, for as long as
-// it lives; the handlers the process had before come back when it goes. One at a time.
+// it lives; the handlers the process had before come back when it goes. One at a time. A second
+// signal ends the process at once, as it would without this.
 //
 // The signal handler only records the signal and writes a byte to a pipe; a watcher thread
 // reading that pipe raises the report's cancel flag, which ends a wait for a database server at
