@@ -16,3 +16,5 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 "$build/tools/vellum/vellum" sample "$out"
 "$build/tools/vellum/vellum" reports "$out"
+# One design file run from the command line, as a user would (see `vellum render` in README.md).
+"$build/tools/vellum/vellum" render "$here/demo/designs/masterdetail.vmd" --out "$out/masterdetail.pdf"
