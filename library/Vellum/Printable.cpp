@@ -155,6 +155,12 @@ void TVmPrintable::SetParent(vp::Control* parent)
 void TVmPrintable::Loaded()
 {
     vp::Control::Loaded();
+    // A stored form written by hand may give only the pixel bounds: those are the design then,
+    // not the placeholder values of a new size object.
+    if (!m_size->ValuesSet()) {
+        SetBounds(Left(), Top(), Width(), Height());
+        return;
+    }
     m_size->Loaded();
     const QRect b = BoundsRect();
     const int current[4] = {b.left(), b.top(), b.width(), b.height()};

@@ -120,6 +120,7 @@ QList<double> TVmUnitBase::Values() const
 
 void TVmUnitBase::SetValues(const QList<double>& values)
 {
+    m_valuesSet = true;
     // A short or long list from a damaged design fills what it can and leaves the rest.
     for (qsizetype i = 0; i < values.size() && size_t(i) < m_values.size(); ++i)
         if (std::isfinite(values[i]))

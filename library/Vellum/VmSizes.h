@@ -67,6 +67,8 @@ public:
     // Sets one stored value without any follow-up (no SyncControl, no arrangement).
     void SetNativeValue(int index, long double value) { m_values.at(size_t(index)) = value; }
     int ValueCount() const { return int(m_values.size()); }
+    // Whether SetValues has ever run: a stored form that holds no values leaves it false.
+    bool ValuesSet() const { return m_valuesSet; }
 
     // Runs once the stored form has been read.
     virtual void Loaded() { SyncControl(); }
@@ -90,6 +92,7 @@ private:
     TVmUnit m_units;
     TVmUnit m_rememberedUnits;
     bool m_layoutGuard = false;
+    bool m_valuesSet = false;
 };
 
 // Height and width of a band. The width comes from the arrangement of the report's bands.

@@ -558,7 +558,12 @@ public:
         WriteEvents(m_root, o.properties);
         const auto* rootControl = qobject_cast<const Control*>(m_root);
         // Components shown on no control of the design, then the root's own controls.
+        const bool isForm = qobject_cast<const Form*>(m_root);
         for (const Component* c : m_root->ComponentList()) {
+            // A component that stands alone as a design (a report) owns working parts of its
+            // own that no design holds; a form owns only what its design made.
+            if (!isForm && m_registry.StoredName(c->metaObject()).isEmpty())
+                continue;
             auto* control = qobject_cast<const Control*>(c);
             if (control && control->Parent() && control->Parent() != rootControl)
                 continue;

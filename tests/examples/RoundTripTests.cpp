@@ -29,3 +29,33 @@ TEST_F(ExampleDesign, LoadThenSaveGivesTheFileBack)
         EXPECT_EQ(VmSaveDesignText(again.get()).toStdString(), saved.toStdString());
     }
 }
+
+// A design written by hand may place printables by pixels alone; and a report saved on its own
+// (not on a form) writes what it holds, not its working parts.
+TEST_F(ExampleDesign, PixelBoundsAloneAndAReportOnItsOwn)
+{
+    const QByteArray text = "object Vellum1: TVellum\n"
+                            "  object DetailBand1: TVmBand\n"
+                            "    BandType = rbDetail\n"
+                            "    object VmLabel1: TVmLabel\n"
+                            "      Left = 96\n"
+                            "      Top = 0\n"
+                            "      Width = 60\n"
+                            "      Height = 17\n"
+                            "      AutoSize = False\n"
+                            "    end\n"
+                            "  end\n"
+                            "end\n";
+    VmRegisterDesignClasses();
+    auto* report = new TVellum(form.get());
+    vp::design::Load(vp::design::Parse(text, QStringLiteral("hand.vmd")), report, {}, QStringLiteral("hand.vmd"));
+    auto* label = qobject_cast<TVmLabel*>(report->FindComponent(QStringLiteral("VmLabel1")));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->BoundsRect(), QRect(96, 0, 60, 17));
+    // One inch from the band's left edge, in tenths of a millimetre.
+    EXPECT_NEAR(double(label->Size()->NativeValue(1)), 254.0, 1e-9);
+
+    const QByteArray saved = VmSaveDesignText(report);
+    EXPECT_TRUE(saved.startsWith("object Vellum1: TVellum\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("object VmLabel1: TVmLabel")) << saved.toStdString();
+}
