@@ -87,6 +87,23 @@ ExtraProperty EnvironmentData()
     return extra;
 }
 
+// A label's caption is always written, an empty one too: a label read without a caption
+// takes its name as caption, so leaving an empty one out would not read back as empty.
+ExtraProperty LabelCaption()
+{
+    ExtraProperty extra;
+    extra.name = QStringLiteral("Caption");
+    extra.read = [](QObject* object, const Value& value) {
+        if (value.kind != Value::Kind::String)
+            throw std::invalid_argument("expected a string");
+        static_cast<TVmLabel*>(object)->SetCaption(value.text);
+    };
+    extra.write = [](const QObject* object) -> std::optional<Value> {
+        return Value::Str(static_cast<const TVmLabel*>(object)->Caption());
+    };
+    return extra;
+}
+
 void RegisterOnce()
 {
     Registry& r = Registry::Global();
@@ -124,6 +141,7 @@ void RegisterOnce()
 
     r.AddExtra(&TVmUnitBase::staticMetaObject, SizeValues());
     r.AddExtra(&TVmEvEnvironment::staticMetaObject, EnvironmentData());
+    r.AddExtra(&TVmLabel::staticMetaObject, LabelCaption());
 
     vmdesign::RegisterDataClasses(r);
 }

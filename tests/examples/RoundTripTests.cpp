@@ -59,3 +59,31 @@ TEST_F(ExampleDesign, PixelBoundsAloneAndAReportOnItsOwn)
     EXPECT_TRUE(saved.startsWith("object Vellum1: TVellum\n")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("object VmLabel1: TVmLabel")) << saved.toStdString();
 }
+
+// A label stored without a caption shows its name; one whose caption was cleared stays empty
+// through a save and a load.
+TEST_F(ExampleDesign, LabelCaptions)
+{
+    const QByteArray text = "object Vellum1: TVellum\n"
+                            "  object DetailBand1: TVmBand\n"
+                            "    BandType = rbDetail\n"
+                            "    object VmLabel1: TVmLabel\n"
+                            "    end\n"
+                            "  end\n"
+                            "end\n";
+    VmRegisterDesignClasses();
+    auto* report = new TVellum(form.get());
+    vp::design::Load(vp::design::Parse(text, QStringLiteral("labels.vmd")), report, {}, QStringLiteral("labels.vmd"));
+    auto* label = qobject_cast<TVmLabel*>(report->FindComponent(QStringLiteral("VmLabel1")));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->Caption(), QStringLiteral("VmLabel1"));
+
+    label->SetCaption(QString());
+    const QByteArray saved = VmSaveDesignText(report);
+    auto* again = new TVellum(form.get());
+    vp::design::Load(vp::design::Parse(saved, QStringLiteral("saved")), again, {}, QStringLiteral("saved"));
+    auto* reread = qobject_cast<TVmLabel*>(again->FindComponent(QStringLiteral("VmLabel1")));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->Caption(), QString());
+    EXPECT_EQ(VmSaveDesignText(again).toStdString(), saved.toStdString());
+}
