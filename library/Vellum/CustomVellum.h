@@ -291,6 +291,11 @@ private:
     std::optional<vp::Metafile> m_designPage;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_cancelRequested{false};
+    // Counts runs whose scope has closed. The worker releases it after its last write to the
+    // report's run state and the thread that takes the run's end acquires it, so that what
+    // the worker left is seen there (the notice itself crosses in Qt's event queue, whose
+    // locking the thread checker cannot see).
+    std::atomic<unsigned> m_runsClosed{0};
     // The run in progress, and where the last one ended (or where an appending run starts).
     TVmPageComposer* m_composer = nullptr;
     // The run's device, for a cancel from another thread.

@@ -279,6 +279,7 @@ void TCustomVellum::PreviewThreadedModal()
 
 void TCustomVellum::RunEnded(TVmPrinter* device, bool failed, const QString& error)
 {
+    m_runsClosed.load(std::memory_order_acquire);
     const bool cancelled = m_cancelRequested || (device && Holds(device) && device->Cancelled());
     m_busy = false;
     m_runDevice = nullptr;

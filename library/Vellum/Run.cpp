@@ -360,6 +360,7 @@ public:
             m_report.m_runDevice = nullptr;
             m_report.m_busy = false;
         }
+        m_report.m_runsClosed.fetch_add(1, std::memory_order_release);
     }
 
     TVmPageComposer& Composer() { return m_composer; }
