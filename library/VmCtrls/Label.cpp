@@ -181,7 +181,9 @@ void TVmCustomLabel::FontChanged()
 
 void TVmCustomLabel::SetName(const QString& name)
 {
-    if (m_caption.isEmpty() || m_caption == Name())
+    // A new label shows its name until given a caption; a stored one states its caption, and
+    // one stored without any has none.
+    if (!IsLoading() && (m_caption.isEmpty() || m_caption == Name()))
         SetCaption(name);
     TVmPrintable::SetName(name);
 }
@@ -297,7 +299,9 @@ void TVmCustomLabel::LayOutText()
         return;
     }
     m_laidOutLines.clear();
-    const bool inReport = OwnerReport() != nullptr;
+    // A stored label keeps the bounds it was stored with: sizing itself to its text while they
+    // are read would make the result depend on the order the properties come in.
+    const bool inReport = OwnerReport() != nullptr && !IsLoading();
     if (IsCaptionBased()) {
         LayOutString(m_printText);
         if (inReport && !m_sizingSelf)

@@ -337,7 +337,7 @@ public:
                 ReadObject(child, m_root);
             for (const Reference& ref : m_references)
                 Resolve(ref);
-            m_loading.push_back(m_root);
+            m_loading.push_back({m_root, tree.line});
         } catch (...) {
             Discard();
             throw;
@@ -345,13 +345,17 @@ public:
         // A block's nested blocks before the block, siblings in the order written, the root
         // last: a report arranges its bands once every band has taken its stored size, and a
         // master dataset opens before its details.
-        for (const QPointer<Component>& c : m_loading) {
+        // A failure here (a dataset stored open that cannot open) names the component's block.
+        for (const Loading& entry : m_loading) {
+            Component* c = entry.component;
             if (!c)
                 continue;
             try {
                 c->EndLoading();
             } catch (const std::exception& error) {
-                Fail(0, QStringLiteral("%1: %2").arg(c->Name(), QString::fromUtf8(error.what())));
+                const QString message = QStringLiteral("%1: %2").arg(c->Name(), QString::fromUtf8(error.what()));
+                DiscardLoaded(c == m_root);
+                Fail(entry.line, message);
             }
         }
         if (auto* form = qobject_cast<Form*>(m_root); form && form->OnCreate)
@@ -376,6 +380,20 @@ private:
         m_root->EndLoading();
     }
 
+    // Discard once the loaded hooks have begun: the root's own hook has run already when it was
+    // the one that failed, and a second failure of the emptied root adds nothing to the first.
+    void DiscardLoaded(bool rootEnded)
+    {
+        for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
+            delete it->data();
+        if (rootEnded)
+            return;
+        try {
+            m_root->EndLoading();
+        } catch (const std::exception&) {
+        }
+    }
+
     void ReadObject(const Object& o, Component* enclosing)
     {
         if (!m_registry.FindClass(o.className))
@@ -395,7 +413,7 @@ private:
         ReadProperties(o, component);
         for (const Object& child : o.children)
             ReadObject(child, component);
-        m_loading.push_back(component);
+        m_loading.push_back({component, o.line});
     }
 
     void ReadProperties(const Object& o, Component* component)
@@ -509,10 +527,14 @@ private:
         Assignment a{ref.path, ref.value, ref.line};
         Write(ref.target, ref.property, value, a);
         // Links that would close a circle (a band's master, parent or linked band) are refused
-        // by the setter, which keeps the link it had.
-        if (ref.property.read(ref.target).value<QObject*>() != found)
-            Fail(ref.line, QStringLiteral("%1 = %2 was refused: the link would lead back to %3")
-                               .arg(ref.path, name, ref.target->objectName()));
+        // by the setter, which keeps the link it had; so are components of a kind the setter
+        // does not link to where the property's type is wider (a group's master).
+        if (ref.property.read(ref.target).value<QObject*>() != found) {
+            if (!found)
+                Fail(ref.line, QStringLiteral("%1 = %2 was refused").arg(ref.path, name));
+            Fail(ref.line, QStringLiteral("%1 = %2 was refused: the link would lead back to %3, or %3 does not link to a %4")
+                               .arg(ref.path, name, ref.target->objectName(), ClassLabel(m_registry, found->metaObject())));
+        }
     }
 
     Component* m_root;
@@ -520,7 +542,11 @@ private:
     const QString& m_file;
     const Registry& m_registry;
     std::vector<QPointer<Component>> m_created;  // in creation order
-    std::vector<QPointer<Component>> m_loading;  // in the order their loaded hooks run
+    struct Loading {
+        QPointer<Component> component;
+        int line;  // of its block
+    };
+    std::vector<Loading> m_loading;  // in the order their loaded hooks run
     std::vector<Reference> m_references;
 };
 
