@@ -168,8 +168,12 @@ void TVmCustomLabel::Loaded()
     TVmPrintable::Loaded();
     // The stored size is whole points: a fractional size that rounds to it was stored
     // exactly with the font and is kept.
-    if (m_storedFontSize > 0 && vp::RoundHalfEven(Font()->Size()) != m_storedFontSize)
+    if (m_storedFontSize > 0 && vp::RoundHalfEven(Font()->Size()) != m_storedFontSize) {
+        // Still part of reading the stored form: the label keeps the bounds it was stored with.
+        SetState(vp::ComponentStateFlag::Loading, true);
         Font()->SetSize(m_storedFontSize);
+        SetState(vp::ComponentStateFlag::Loading, false);
+    }
 }
 
 void TVmCustomLabel::FontChanged()

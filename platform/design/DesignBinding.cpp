@@ -353,7 +353,9 @@ public:
             try {
                 c->EndLoading();
             } catch (const std::exception& error) {
-                const QString message = QStringLiteral("%1: %2").arg(c->Name(), QString::fromUtf8(error.what()));
+                QString message = QString::fromUtf8(error.what());
+                if (!c->Name().isEmpty() && !message.startsWith(c->Name() + QLatin1Char(':')))
+                    message = c->Name() + QStringLiteral(": ") + message;
                 DiscardLoaded(c == m_root);
                 Fail(entry.line, message);
             }

@@ -5,6 +5,7 @@
 #include "library/VmDesign/VmDesign.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,8 @@ TEST_F(DesignLoad, RefusesFaultsNamingFileLineAndReason)
             EXPECT_EQ(error.Line(), c.line) << error.what();
             EXPECT_TRUE(error.Message().contains(QLatin1String(c.fragment))) << error.what();
             EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("bad.vmd:%1: ").arg(c.line))) << error.what();
+            static const QRegularExpression repeatedName(QStringLiteral("\\b(\\w+): \\1:"));
+            EXPECT_FALSE(repeatedName.match(error.Message()).hasMatch()) << error.what();
         }
     }
 }

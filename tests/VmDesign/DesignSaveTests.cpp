@@ -232,6 +232,12 @@ TEST_F(DesignSave, LoadedDesignSavesWhatItStates)
          inBand("      object L1: TVmLabel\n        Caption = 'A rather long caption'\n"
                 "        Size.Values = (44.979166666666664 0.0 0.0 52.916666666666664)\n      end"),
          "Width = 20"},
+        {"font size differing from the band's",
+         "object Form1: TForm1\n  object Report1: TVellum\n    object B1: TVmBand\n      Font.Size = 20.0\n"
+         "      ParentFont = False\n      object S1: TVmSysData\n"
+         "        Size.Values = (87.3125 740.8333333333334 0.0 423.3333333333333)\n        Data = vmsReportTitle\n"
+         "        Font.Size = 10.0\n      end\n    end\n  end\nend\n",
+         "Width = 160"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
