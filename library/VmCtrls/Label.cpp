@@ -168,8 +168,12 @@ void TVmCustomLabel::Loaded()
     TVmPrintable::Loaded();
     // The stored size is whole points: a fractional size that rounds to it was stored
     // exactly with the font and is kept.
-    if (m_storedFontSize > 0 && vp::RoundHalfEven(Font()->Size()) != m_storedFontSize)
+    if (m_storedFontSize > 0 && vp::RoundHalfEven(Font()->Size()) != m_storedFontSize) {
+        // Still part of reading the stored form: the label keeps the bounds it was stored with.
+        SetState(vp::ComponentStateFlag::Loading, true);
         Font()->SetSize(m_storedFontSize);
+        SetState(vp::ComponentStateFlag::Loading, false);
+    }
 }
 
 void TVmCustomLabel::FontChanged()
@@ -181,6 +185,8 @@ void TVmCustomLabel::FontChanged()
 
 void TVmCustomLabel::SetName(const QString& name)
 {
+    // A label shows its name until given a caption, also one read without a caption (a label's
+    // stored form always holds its caption, an empty one too, so a cleared caption stays so).
     if (m_caption.isEmpty() || m_caption == Name())
         SetCaption(name);
     TVmPrintable::SetName(name);
@@ -297,7 +303,9 @@ void TVmCustomLabel::LayOutText()
         return;
     }
     m_laidOutLines.clear();
-    const bool inReport = OwnerReport() != nullptr;
+    // A stored label keeps the bounds it was stored with: sizing itself to its text while they
+    // are read would make the result depend on the order the properties come in.
+    const bool inReport = OwnerReport() != nullptr && !IsLoading();
     if (IsCaptionBased()) {
         LayOutString(m_printText);
         if (inReport && !m_sizingSelf)

@@ -347,13 +347,19 @@ public:
         // A block's nested blocks before the block, siblings in the order written, the root
         // last: a report arranges its bands once every band has taken its stored size, and a
         // master dataset opens before its details.
-        for (const auto& [c, line] : m_loading) {
+        // A failure here (a dataset stored open that cannot open) names the component's block.
+        for (const Loading& entry : m_loading) {
+            Component* c = entry.component;
             if (!c)
                 continue;
             try {
                 c->EndLoading();
             } catch (const std::exception& error) {
-                Fail(line, QStringLiteral("%1: %2").arg(c->Name(), QString::fromUtf8(error.what())));
+                QString message = QString::fromUtf8(error.what());
+                if (!c->Name().isEmpty() && !message.startsWith(c->Name() + QLatin1Char(':')))
+                    message = c->Name() + QStringLiteral(": ") + message;
+                DiscardLoaded(c == m_root);
+                Fail(entry.line, message);
             }
         }
         if (auto* form = qobject_cast<Form*>(m_root); form && form->OnCreate)
@@ -376,6 +382,20 @@ private:
         for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
             delete it->data();
         m_root->EndLoading();
+    }
+
+    // Discard once the loaded hooks have begun: the root's own hook has run already when it was
+    // the one that failed, and a second failure of the emptied root adds nothing to the first.
+    void DiscardLoaded(bool rootEnded)
+    {
+        for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
+            delete it->data();
+        if (rootEnded)
+            return;
+        try {
+            m_root->EndLoading();
+        } catch (const std::exception&) {
+        }
     }
 
     void ReadObject(const Object& o, Component* enclosing)
@@ -516,10 +536,14 @@ private:
         Assignment a{ref.path, ref.value, ref.line};
         Write(ref.target, ref.property, value, a);
         // Links that would close a circle (a band's master, parent or linked band) are refused
-        // by the setter, which keeps the link it had.
-        if (ref.property.read(ref.target).value<QObject*>() != found)
-            Fail(ref.line, QStringLiteral("%1 = %2 was refused: the link would lead back to %3")
-                               .arg(ref.path, name, ref.target->objectName()));
+        // by the setter, which keeps the link it had; so are components of a kind the setter
+        // does not link to where the property's type is wider (a group's master).
+        if (ref.property.read(ref.target).value<QObject*>() != found) {
+            if (!found)
+                Fail(ref.line, QStringLiteral("%1 = %2 was refused").arg(ref.path, name));
+            Fail(ref.line, QStringLiteral("%1 = %2 was refused: the link would lead back to %3, or %3 does not link to a %4")
+                               .arg(ref.path, name, ref.target->objectName(), ClassLabel(m_registry, found->metaObject())));
+        }
     }
 
     Component* m_root;
@@ -527,8 +551,11 @@ private:
     const QString& m_file;
     const Registry& m_registry;
     std::vector<QPointer<Component>> m_created;  // in creation order
-    // In the order their loaded hooks run, with the line of their block.
-    std::vector<std::pair<QPointer<Component>, int>> m_loading;
+    struct Loading {
+        QPointer<Component> component;
+        int line;  // of its block
+    };
+    std::vector<Loading> m_loading;  // in the order their loaded hooks run
     std::vector<Reference> m_references;
     // The components this load created, by name in lower case: a design of many components
     // must not look each name up along the owner's list.

@@ -97,7 +97,8 @@ struct Token {
     Tok kind = Tok::End;
     int line = 1;
     QString text;  // identifier, string contents, or the symbol
-    qint64 integer = 0;
+    qint64 integer = 0;     // $hex: the bits as written
+    quint64 magnitude = 0;  // decimal: the value without its sign, which the value reader applies
     bool hex = false;
     double number = 0;
 };
@@ -221,8 +222,10 @@ private:
             if (result.ec != std::errc() || !std::isfinite(token.number))
                 Fail(m_line, QStringLiteral("the number %1 is out of range").arg(QString::fromLatin1(digits)));
         } else {
+            // Unsigned, so that the smallest integer, whose magnitude is one above the largest,
+            // reads back as written.
             token.kind = Tok::Integer;
-            const auto result = std::from_chars(first, last, token.integer);
+            const auto result = std::from_chars(first, last, token.magnitude);
             if (result.ec != std::errc())
                 Fail(m_line, QStringLiteral("the number %1 is out of range").arg(QString::fromLatin1(digits)));
         }
@@ -495,9 +498,16 @@ private:
         }
         switch (m_token.kind) {
         case Tok::Integer:
-            if (negative && m_token.integer == std::numeric_limits<qint64>::min())
-                m_lexer.Fail(m_token.line, QStringLiteral("the number in %1 is out of range").arg(property));
-            value = Value::Int(negative ? -m_token.integer : m_token.integer, m_token.hex);
+            if (m_token.hex) {
+                if (negative && m_token.integer == std::numeric_limits<qint64>::min())
+                    m_lexer.Fail(m_token.line, QStringLiteral("the number in %1 is out of range").arg(property));
+                value = Value::Int(negative ? -m_token.integer : m_token.integer, true);
+            } else {
+                const quint64 largest = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+                if (m_token.magnitude > largest)
+                    m_lexer.Fail(m_token.line, QStringLiteral("the number in %1 is out of range").arg(property));
+                value = Value::Int(negative ? qint64(0 - m_token.magnitude) : qint64(m_token.magnitude));
+            }
             break;
         case Tok::Float:
             value = Value::Real(negative ? -m_token.number : m_token.number);

@@ -77,7 +77,10 @@ struct Object {
 struct Limits {
     qsizetype maxBytes = 16 * 1024 * 1024;
     int maxDepth = 32;          // nested blocks and collections
-    int maxObjects = 20000;     // blocks in the whole design (each becomes a component)
+    // Blocks in the whole design. The library's own work grows faster than the number of its
+    // components (bands arrange against each other), so this bound keeps the worst design to
+    // seconds; real designs hold hundreds.
+    int maxObjects = 5000;
     int maxElements = 100000;   // elements of one list, set or collection
     int maxStringChars = 1 << 20;  // characters of one string value
     int maxNameChars = 255;     // identifiers and property paths
