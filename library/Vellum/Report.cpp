@@ -262,8 +262,13 @@ void TCustomVellum::BoundsChanged(const QRect& old)
 void TCustomVellum::Loaded()
 {
     TVmBasePanel::Loaded();
-    if (m_page)
+    if (m_page) {
+        // A named paper size fixes the page's width and length, whichever came first in the
+        // stored form; only a custom size keeps the stored ones.
+        if (m_page->PaperSize() != TVmPaperSize::Custom)
+            m_page->SetPaperSize(m_page->PaperSize());
         m_page->Loaded();
+    }
     ReorderBands();
     ArrangeBands();
 }

@@ -240,6 +240,14 @@ TEST_F(DesignSave, LoadedDesignSavesWhatItStates)
          "        Size.Values = (87.3125 740.8333333333334 0.0 423.3333333333333)\n        Data = vmsReportTitle\n"
          "        Font.Size = 10.0\n      end\n    end\n  end\nend\n",
          "Width = 160"},
+        {"page values of another width than the paper's",
+         "object Form1: TForm1\n  object Report1: TVellum\n    Page.PaperSize = Letter\n"
+         "    Page.Values = (127.0 2794.0 127.0 2159.2 127.0 127.0 0.0)\n  end\nend\n",
+         "Page.Values = (127.0 2794.0 127.0 2159.0 127.0 127.0 0.0)"},
+        {"custom page",
+         "object Form1: TForm1\n  object Report1: TVellum\n    Page.Values = (100.0 1000.0 100.0 800.0 100.0 100.0 0.0)\n"
+         "    Page.PaperSize = Custom\n  end\nend\n",
+         "Page.Values = (100.0 1000.0 100.0 800.0 100.0 100.0 0.0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
