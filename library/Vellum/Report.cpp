@@ -264,8 +264,9 @@ void TCustomVellum::Loaded()
     TVmBasePanel::Loaded();
     if (m_page) {
         // A named paper size fixes the page's width and length, whichever came first in the
-        // stored form; only a custom size keeps the stored ones.
-        if (m_page->PaperSize() != TVmPaperSize::Custom)
+        // stored form; a custom size keeps the stored ones, and so does the default paper,
+        // which would otherwise change with the machine the design is opened on.
+        if (m_page->PaperSize() != TVmPaperSize::Custom && m_page->PaperSize() != TVmPaperSize::Default)
             m_page->SetPaperSize(m_page->PaperSize());
         m_page->Loaded();
     }
