@@ -5,11 +5,6 @@
 
 namespace {
 
-long double Px(long double pixels)
-{
-    return pixels * 254.0L / 96.0L;
-}
-
 // What one customer's block printed.
 struct CustomerBlock {
     QString company;

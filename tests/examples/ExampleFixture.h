@@ -6,9 +6,16 @@
 #include "demo/examples/Examples.h"
 #include "library/VmExpr/VmEvEnvironment.h"
 #include "platform/data/Query.h"
+#include "platform/core/LengthUnits.h"
 
 #include <memory>
 #include <stdexcept>
+
+// Page units (tenths of a millimetre) of a length the designs give in pixels at 96 per inch.
+inline long double Px(long double pixels)
+{
+    return vp::units::PixelsToTenthsMM<long double>(pixels, vp::units::StandardDpi);
+}
 
 // The example reports, by the names their output files take.
 using Example = VmExampleReport;

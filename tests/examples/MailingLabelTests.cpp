@@ -7,11 +7,6 @@
 
 namespace {
 
-long double Px(long double pixels)
-{
-    return pixels * 254.0L / 96.0L;
-}
-
 struct Label {
     long double left = 0, top = 0;
     std::vector<QString> lines;

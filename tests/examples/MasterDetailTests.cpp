@@ -8,13 +8,8 @@
 
 namespace {
 
-// Design-pixel columns in page units; a design stores its sizes as doubles, so positions are
-// compared to well within a pixel, not to the last bit of a long double.
-long double Px(long double pixels)
-{
-    return pixels * 254.0L / 96.0L;
-}
-
+// A design stores its sizes as doubles, so positions are compared to well within a pixel, not
+// to the last bit of a long double.
 bool At(long double position, long double expected)
 {
     return std::fabs(position - expected) < 1e-6L;
