@@ -16,6 +16,7 @@ PACKAGES=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   poppler-utils
   emf2svg
+  libzint-dev zbar-tools libxlsxwriter-dev
 )
 
 missing=()
