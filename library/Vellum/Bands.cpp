@@ -45,6 +45,10 @@ TVmCustomBand::~TVmCustomBand()
 void TVmCustomBand::LeaveReport()
 {
     BeginDestroy();
+    // A dependant collected by a report it is not placed on is in that report's band order
+    // too, and only its parent hears of it leaving.
+    if (m_ownerReport && m_ownerReport != Parent())
+        m_ownerReport->ForgetBand(this);
     SetParent(nullptr);
 }
 
@@ -224,6 +228,8 @@ void TVmCustomBand::Notification(vp::Component* component, vp::Operation operati
     m_linkBand.Removed(component);
     if (component == m_owningController)
         m_owningController = nullptr;
+    if (component == m_ownerReport)
+        SetOwnerReport(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -105,6 +105,9 @@ public:
     void ArrangeBands();
     // Adds `band`, unless it is there or going, and the chain of child bands that continue it.
     void RegisterBand(std::vector<TVmCustomBand*>& order, TVmCustomBand* band) const;
+    // Drops a band that leaves without passing through ControlRemoved: a group or sub-detail
+    // collected as a dependant while it sits on another report's surface.
+    void ForgetBand(TVmCustomBand* band);
     // Title, headers, footers, summary and overlay span the printable width; the rest, and
     // child bands of them, are as wide as a column. A child band is as wide as its parent.
     static bool IsFullWidthBand(TVmCustomBand* band);

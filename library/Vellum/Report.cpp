@@ -236,6 +236,12 @@ void TCustomVellum::ControlInserted(vp::Control* child)
     }
 }
 
+void TCustomVellum::ForgetBand(TVmCustomBand* band)
+{
+    m_bandOrder.erase(std::remove(m_bandOrder.begin(), m_bandOrder.end(), band),
+                      m_bandOrder.end());
+}
+
 void TCustomVellum::ControlRemoved(vp::Control* child)
 {
     auto* band = qobject_cast<TVmCustomBand*>(child);

@@ -628,7 +628,18 @@ private:
                 out.push_back(WriteComponent(child));
     }
 
-    void WriteProperties(const QObject* object, const QString& prefix, std::vector<Assignment>& out, int depth) const
+    // A control that keeps a font of its own writes all of it: left to the defaults, the font
+    // would come back as its parent's when the design is read again.
+    static bool KeepsOwnFont(const QObject* object, const QMetaProperty& p)
+    {
+        auto* control = qobject_cast<const Control*>(object);
+        return control && control->Parent() && !control->ParentFontFlag() &&
+               std::strcmp(p.name(), "Font") == 0;
+    }
+
+    // `whole` writes every value, defaults too.
+    void WriteProperties(const QObject* object, const QString& prefix, std::vector<Assignment>& out, int depth,
+                         bool whole = false) const
     {
         const QMetaObject* meta = object->metaObject();
         const std::vector<const ExtraProperty*> extras = m_registry.ExtrasOf(meta);
@@ -648,7 +659,7 @@ private:
                 continue;
             const QString path = prefix + QString::fromLatin1(p.name());
             if (const ExtraProperty* extra = takeExtra(p.name())) {
-                if (std::optional<Value> v = extra->write(object))
+                if (std::optional<Value> v = WriteExtra(*extra, object, whole))
                     out.push_back({path, *v, 0});
                 continue;
             }
@@ -658,7 +669,7 @@ private:
                 if (depth + 1 >= kMaxPathDepth)
                     continue;
                 if (const QObject* sub = p.read(object).value<QObject*>())
-                    WriteProperties(sub, path + QLatin1Char('.'), out, depth + 1);
+                    WriteProperties(sub, path + QLatin1Char('.'), out, depth + 1, whole || KeepsOwnFont(object, p));
                 continue;
             }
             if (!p.isWritable())
@@ -678,13 +689,21 @@ private:
             if (!value)
                 Fail(QStringLiteral("%1 is of type %2, which designs do not hold").arg(path, QLatin1String(p.typeName())));
             const std::optional<Value> def = DefaultOf(object, p);
-            if (def && SameValue(*value, *def))
+            if (!whole && def && SameValue(*value, *def))
                 continue;
             out.push_back({path, *value, 0});
         }
         for (const ExtraProperty* extra : pending)
-            if (std::optional<Value> v = extra->write(object))
+            if (std::optional<Value> v = WriteExtra(*extra, object, whole))
                 out.push_back({prefix + extra->name, *v, 0});
+    }
+
+    static std::optional<Value> WriteExtra(const ExtraProperty& extra, const QObject* object, bool whole)
+    {
+        std::optional<Value> v = extra.write(object);
+        if (!v && whole && extra.writeDefault)
+            v = extra.writeDefault(object);
+        return v;
     }
 
     void WriteEvents(const Component* c, std::vector<Assignment>& out) const
@@ -756,6 +775,7 @@ ExtraProperty FontStyleSet()
                 names.push_back(Value::Ident(QString::fromLatin1(s.name)));
         return Value::SetOf(std::move(names));
     };
+    extra.writeDefault = [](const QObject*) { return Value::SetOf({}); };
     return extra;
 }
 

@@ -51,6 +51,9 @@ struct ExtraProperty {
     std::function<void(QObject* object, const Value& value)> read;
     // Nothing when the value is its default and is left out.
     std::function<std::optional<Value>(const QObject* object)> write;
+    // The default value, for a sub-object written whole (a control's own font); none leaves
+    // the value out there too.
+    std::function<Value(const QObject* object)> writeDefault;
 };
 
 class Registry {

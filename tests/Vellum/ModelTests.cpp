@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMetaProperty>
 
+#include <algorithm>
+
 namespace {
 
 using Model = ReportFixture;
@@ -362,6 +364,34 @@ TEST_F(Model, FormDestroysReportAndBandsInEitherOrder)
     NewBand(report, "Detail", rbDetail)->SetHasChild(true);
     EXPECT_EQ(report->BandOrder().size(), 3u);
     form.reset();  // bands created after the report go first, the rest with the report
+}
+
+// A group collected by the report its master is on, while it sits on another report, is in
+// both reports' band orders; whichever goes first, nothing is left pointing at it.
+TEST_F(Model, GroupOnAnotherReportLeavesBothWhenEitherGoes)
+{
+    for (bool groupFirst : {true, false}) {
+        SCOPED_TRACE(groupFirst ? "group goes first" : "master's report goes first");
+        TVellum* r1 = NewReport();
+        NewBand(r1, "Title", rbTitle);
+        auto* r2 = new TVellum(form.get());
+        auto* group = new TVmGroup(form.get());
+        group->SetParent(r2);
+        group->SetMaster(r1);
+        r1->ReorderBands();
+        ASSERT_EQ(group->OwnerReport(), r1);
+        ASSERT_NE(std::find(r1->BandOrder().begin(), r1->BandOrder().end(), group), r1->BandOrder().end());
+        if (groupFirst) {
+            delete group;
+            EXPECT_EQ(std::find(r1->BandOrder().begin(), r1->BandOrder().end(), group), r1->BandOrder().end());
+            r1->ReorderBands();
+        } else {
+            delete r1;
+            EXPECT_EQ(group->OwnerReport(), nullptr);
+            r2->ReorderBands();
+        }
+        form.reset();
+    }
 }
 
 // Records the bars a frame fills.

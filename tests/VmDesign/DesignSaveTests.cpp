@@ -240,6 +240,12 @@ TEST_F(DesignSave, LoadedDesignSavesWhatItStates)
          "        Size.Values = (87.3125 740.8333333333334 0.0 423.3333333333333)\n        Data = vmsReportTitle\n"
          "        Font.Size = 10.0\n      end\n    end\n  end\nend\n",
          "Width = 160"},
+        // Left out as defaults, the label's own font would come back as the band's.
+        {"own font equal to the defaults",
+         "object Form1: TForm1\n  object Report1: TVellum\n    object B1: TVmBand\n      Font.Size = 20.0\n"
+         "      ParentFont = False\n      object L1: TVmLabel\n        Font.Size = 10.0\n        ParentFont = False\n"
+         "      end\n    end\n  end\nend\n",
+         "        Font.Name = 'Arial'\n        Font.Size = 10.0\n        Font.Style = []\n"},
         {"page values of another width than the paper's",
          "object Form1: TForm1\n  object Report1: TVellum\n    Page.PaperSize = Letter\n"
          "    Page.Values = (127.0 2794.0 127.0 2159.2 127.0 127.0 0.0)\n  end\nend\n",
