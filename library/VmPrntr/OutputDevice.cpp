@@ -16,6 +16,8 @@
 
 #include <QPainter>
 
+#include <exception>
+
 namespace {
 
 // Pages are recorded at this resolution whatever the screen, so files are portable.
@@ -534,10 +536,19 @@ void TVmPrinter::AbandonDocument()
     } else if (m_recording) {
         FinishRecording(true);
     }
-    // The header counts the pages actually stored, so a saved copy reloads them all.
-    if (m_outputTarget == votPageStore && m_pages.Stream())
-        m_pages.CompleteList();
+    // The header counts the pages actually stored, so a saved copy reloads them all. A page
+    // that could not be written is still the caller's error, but the document ends.
+    std::exception_ptr failure;
+    if (m_outputTarget == votPageStore && m_pages.Stream()) {
+        try {
+            m_pages.CompleteList();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     m_state = vpsComplete;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TVmPrinter::DiscardPages()

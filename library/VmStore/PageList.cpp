@@ -5,6 +5,7 @@
 #include "library/Vm3Const/Vm3Const.h"
 #include "library/VmStore/VmCompress.h"
 #include "library/VmStore/VmEmfHeader.h"
+#include "library/VmStore/VmPageCoding_p.h"
 #include "platform/core/LengthUnits.h"
 
 #include <QSaveFile>
@@ -93,29 +94,49 @@ QDateTime VmFromFileDate(double days)
 }
 
 TVmPageList::TVmPageList() = default;
-TVmPageList::~TVmPageList() = default;
+
+TVmPageList::~TVmPageList()
+{
+    // The workers write into the stream: they go first.
+    m_coder.reset();
+}
+
+// Called without holding m_lock: a worker may be waiting for it to write a page.
+void TVmPageList::DiscardCoding()
+{
+    if (m_coder)
+        m_coder->Discard();
+}
 
 void TVmPageList::SetStream(std::unique_ptr<TVmStream> stream)
 {
+    DiscardCoding();
     std::lock_guard guard(m_lock);
     m_stream = std::move(stream);
     m_headerSize = HeaderSize;
+    m_written = 0;
     m_offsets.clear();
 }
 
 void TVmPageList::ReleaseStream()
 {
+    DiscardCoding();
     std::lock_guard guard(m_lock);
     m_stream.reset();
     m_storedCount = 0;
+    m_written = 0;
     m_offsets.clear();
+    m_pageWritten.notify_all();
 }
 
 void TVmPageList::Reset()
 {
+    DiscardCoding();
     std::lock_guard guard(m_lock);
     m_storedCount = 0;
+    m_written = 0;
     m_offsets.clear();
+    m_pageWritten.notify_all();
 }
 
 void TVmPageList::Damaged(const QString& what) const
@@ -138,18 +159,18 @@ void TVmPageList::WriteInt32(qint32 value)
     m_stream->Write(buf, 4);
 }
 
-void TVmPageList::WriteHeader()
+void TVmPageList::WriteHeader(int pageCount)
 {
     char header[HeaderSize] = {};
     qToLittleEndian<qint16>(3, header);
     qToLittleEndian<qint16>(309, header + 2);
-    PutI32(header + 8, m_storedCount.load());
+    PutI32(header + 8, pageCount);
     double created = VmToFileDate(QDateTime::currentDateTime());
     qToLittleEndian(created, header + 16);
     header[25] = m_compression ? 1 : 0;
     m_stream->Seek(0);
     m_stream->Write(header, HeaderSize);
-    m_header = TVmPageListHeader{3, 309, m_storedCount.load(), created, m_compression, HeaderSize};
+    m_header = TVmPageListHeader{3, 309, pageCount, created, m_compression, HeaderSize};
     m_headerSize = HeaderSize;
 }
 
@@ -241,17 +262,56 @@ void TVmPageList::AddPage(const QByteArray& emf)
     auto header = VmReadEmfHeader(emf.constData(), emf.size());
     if (!header || header->Bytes != quint32(emf.size()))
         throw vp::EGraphicError(Vm3Const().printer.PageNotEmf);
-    QByteArray payload;
-    if (m_compression) {
-        payload.resize(4);
-        PutI32(payload.data(), qint32(emf.size()));
-        TVmCompress coder(&payload);
-        for (char c : emf)
-            coder.EncodeByte(uint8_t(c));
+    if (!m_compression) {
+        if (m_coder)
+            m_coder->Drain();
+        std::lock_guard guard(m_lock);
+        WriteRecord(emf);
+        m_storedCount = m_written;
+        return;
     }
-    const QByteArray& body = m_compression ? payload : emf;
+    if (!m_coder) {
+        auto code = [](const QByteArray& page) {
+            QByteArray payload(4, Qt::Uninitialized);
+            payload.reserve(4 + page.size() / 2);
+            PutI32(payload.data(), qint32(page.size()));
+            TVmCompress coder(&payload);
+            for (char c : page)
+                coder.EncodeByte(uint8_t(c));
+            coder.Finish();
+            return payload;
+        };
+        auto write = [this](const QByteArray& payload) {
+            std::lock_guard guard(m_lock);
+            WriteRecord(payload);
+        };
+        // The pages queued behind a failed one are dropped: the count falls back to what the
+        // stream holds, and fetches waiting for those pages give up.
+        auto failed = [this] {
+            std::lock_guard guard(m_lock);
+            m_storedCount = m_written;
+            m_pageWritten.notify_all();
+        };
+        const int threads = TVmOrderedCoder::DefaultThreads();
+        m_coder = std::make_unique<TVmOrderedCoder>(code, write, failed, threads, 2 * threads + 2);
+    }
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_stream)
+            throw vp::EFileError(Vm3Const().printer.NoPageStream);
+        ++m_storedCount;
+    }
+    try {
+        m_coder->Submit(emf);
+    } catch (...) {
+        std::lock_guard guard(m_lock);
+        m_storedCount = m_written;
+        throw;
+    }
+}
 
-    std::lock_guard guard(m_lock);
+void TVmPageList::WriteRecord(const QByteArray& body)
+{
     if (!m_stream)
         throw vp::EFileError(Vm3Const().printer.NoPageStream);
     // A failed write (a full disk) must leave the store as it was: the bytes of a partial
@@ -259,16 +319,14 @@ void TVmPageList::AddPage(const QByteArray& emf)
     const qint64 sizeBefore = m_stream->Size();
     const qint64 positionBefore = m_stream->Position();
     const TVmPageListHeader headerBefore = m_header;
-    // Raised before the record is written: a fetch that sees the new count waits on the lock
-    // until the record is complete.
-    const int number = ++m_storedCount;
+    const int number = m_written + 1;
     try {
         // The index changes only once the record is written, so a failed write leaves it as
         // it was; growing it here, before the write, keeps that last step from failing.
         if (m_offsets.capacity() < size_t(number))
             m_offsets.reserve(std::max(size_t(number), 2 * m_offsets.capacity()));
         if (number == 1)
-            WriteHeader();
+            WriteHeader(1);
         const qint64 start = m_stream->Seek(0, TVmSeekOrigin::End);
         const qint64 next = start + kRecordOverhead + body.size();
         if (next > std::numeric_limits<qint32>::max())
@@ -294,17 +352,19 @@ void TVmPageList::AddPage(const QByteArray& emf)
             // the file cannot even be cut back.
         }
         m_header = headerBefore;
-        m_storedCount = number - 1;
         throw;
     }
+    m_written = number;
+    m_pageWritten.notify_all();
 }
 
 std::optional<QByteArray> TVmPageList::FetchPage(int n)
 {
     if (n < 1 || n > m_storedCount)
         return std::nullopt;
-    std::lock_guard guard(m_lock);
-    if (!m_stream || n > m_storedCount)
+    std::unique_lock guard(m_lock);
+    m_pageWritten.wait(guard, [this, n] { return n <= m_written || n > m_storedCount || !m_stream; });
+    if (!m_stream || n > m_written)
         return std::nullopt;
     // Every stored page has been indexed: appended here, or checked when its file was opened.
     if (size_t(n) > m_offsets.size())
@@ -371,21 +431,42 @@ std::optional<QByteArray> TVmPageList::FetchPage(int n)
     return emf;
 }
 
+void TVmPageList::Flush()
+{
+    if (m_coder)
+        m_coder->Drain();
+}
+
 void TVmPageList::CompleteList()
 {
-    std::lock_guard guard(m_lock);
-    if (!m_stream)
-        return;
-    WriteHeader();
+    // The header counts the pages written, also when coding one of them failed: that error
+    // goes to the caller after the header is right.
+    std::exception_ptr failure;
+    if (m_coder) {
+        try {
+            m_coder->Drain();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    {
+        std::lock_guard guard(m_lock);
+        if (m_stream)
+            WriteHeader(m_written);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TVmPageList::OpenFile(const QString& fileName)
 {
+    DiscardCoding();
     std::lock_guard guard(m_lock);
     std::unique_ptr<TVmStream> opened = TVmStream::OpenStored(fileName);
     // Keep the current pages until the new file has proved readable.
     std::unique_ptr<TVmStream> previous = std::move(m_stream);
     const int previousCount = m_storedCount;
+    const int previousWritten = m_written;
     const bool previousCompression = m_compression;
     const int previousHeaderSize = m_headerSize;
     const TVmPageListHeader previousHeader = m_header;
@@ -413,12 +494,15 @@ void TVmPageList::OpenFile(const QString& fileName)
     } catch (...) {
         m_stream = std::move(previous);
         m_storedCount = previousCount;
+        m_written = previousWritten;
         m_compression = previousCompression;
         m_headerSize = previousHeaderSize;
         m_header = previousHeader;
         m_offsets = std::move(previousOffsets);
         throw;
     }
+    m_written = m_storedCount;
+    m_pageWritten.notify_all();
 }
 
 void TVmPageList::CopyToFile(const QString& fileName)

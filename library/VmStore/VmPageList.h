@@ -7,10 +7,13 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+class TVmOrderedCoder;
 
 // Header of a prepared-report file, as read.
 struct TVmPageListHeader {
@@ -47,15 +50,22 @@ public:
 
     bool Compression() const { return m_compression; }
     void SetCompression(bool compression) { m_compression = compression; }
+    // Pages added. A compressed page is coded on a worker thread after AddPage returns;
+    // fetching it waits until it is written.
     int StoredCount() const { return m_storedCount.load(); }
     // Forgets the pages; the stream is left alone.
     void Reset();
 
-    // Appends one page (an EMF image); the first page also writes the header.
+    // Appends one page (an EMF image); the first page also writes the header. With compression
+    // the page is coded and written on a worker thread while the caller goes on; a failure to
+    // write it is raised by a later AddPage or by CompleteList, and the pages after it are
+    // dropped.
     void AddPage(const QByteArray& emf);
     // A copy of page n (1-based); none when n is outside 1..StoredCount.
     std::optional<QByteArray> FetchPage(int n);
-    // Rewrites the header with the final page count.
+    // Waits for pages still being coded; raises the failure to write one, if any.
+    void Flush();
+    // Waits for pages still being coded, then rewrites the header with the final page count.
     void CompleteList();
 
     // Opens a saved file as the stream and reads its header, after checking that the chain
@@ -73,7 +83,11 @@ public:
     int DetectHeaderSize();
 
 private:
-    void WriteHeader();
+    void WriteHeader(int pageCount);
+    // Appends a record holding `body` as the next page, or leaves the stream as it was.
+    void WriteRecord(const QByteArray& body);
+    // Stops coding: what was not written yet is dropped.
+    void DiscardCoding();
     void ReadHeader(int headerSize);
     void CheckChain();
     qint32 ReadInt32();
@@ -83,6 +97,10 @@ private:
     mutable std::recursive_mutex m_lock;
     std::unique_ptr<TVmStream> m_stream;
     std::atomic<int> m_storedCount{0};
+    // Records in the stream; behind m_storedCount while compressed pages are being coded.
+    int m_written = 0;
+    std::condition_variable_any m_pageWritten;
+    std::unique_ptr<TVmOrderedCoder> m_coder;
     std::atomic<bool> m_compression{false};
     int m_headerSize = HeaderSize;
     // Where each record of the chain starts (page n at [n - 1]): every page appended or found

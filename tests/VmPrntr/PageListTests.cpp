@@ -299,9 +299,17 @@ TEST_P(PageListTest, AFailedWriteLeavesTheStoreAsItWas)
                 }
             }
             ASSERT_TRUE(failed) << "the limit was never reached";
+            // Compressed pages are coded and written behind the caller: a later call tells of
+            // the failure, the pages queued behind the failed one are dropped, and the count
+            // says what is stored.
+            if (Compressed()) {
+                ASSERT_LE(list.StoredCount(), int(pages.size()));
+                pages.resize(size_t(list.StoredCount()));
+            } else {
+                EXPECT_EQ(list.Stream()->Size(), sizeBefore);
+            }
             ASSERT_GE(pages.size(), 2u);
             EXPECT_EQ(list.StoredCount(), int(pages.size()));
-            EXPECT_EQ(list.Stream()->Size(), sizeBefore);
             // The last page is found through the stream's last bytes; the others by walking.
             for (int n = int(pages.size()); n >= 1; n -= 3)
                 EXPECT_EQ(list.FetchPage(n), pages[size_t(n - 1)]) << n;
@@ -327,6 +335,27 @@ TEST_P(PageListTest, AFailedWriteLeavesTheStoreAsItWas)
     }
 }
 
+// Compressed pages still being coded when the store is dropped are never written, to the old
+// stream or to the next one.
+TEST_P(PageListTest, DroppingTheStoreWhilePagesAreCodedKeepsNothingOfThem)
+{
+    TVmPageList list;
+    list.SetStream(std::make_unique<TVmStream>(0));
+    list.SetCompression(Compressed());
+    for (int i = 1; i <= 40; ++i)
+        list.AddPage(PageEmf(i, 3000));
+    list.ReleaseStream();
+    EXPECT_EQ(list.StoredCount(), 0);
+    EXPECT_FALSE(list.FetchPage(1));
+    list.SetStream(std::make_unique<TVmStream>(0));
+    list.AddPage(PageEmf(101, 2000));
+    list.AddPage(PageEmf(102, 2000));
+    list.CompleteList();
+    list.CopyToFile(Path("after-drop.vmp"));
+    const QByteArray expected = BuildFile(128, {PageEmf(101, 2000), PageEmf(102, 2000)}, Compressed());
+    EXPECT_EQ(ReadFile(Path("after-drop.vmp")).mid(24), expected.mid(24));
+}
+
 // The first page writes the header too; when it fails, the store is empty again.
 TEST_P(PageListTest, AFailedFirstPageLeavesAnEmptyStore)
 {
@@ -335,7 +364,12 @@ TEST_P(PageListTest, AFailedFirstPageLeavesAnEmptyStore)
     list.SetCompression(Compressed());
     {
         vmtest::FileSizeLimit limit(1000);
-        EXPECT_THROW(list.AddPage(PageEmf(1, 3000)), vp::EFileError);
+        EXPECT_THROW(
+            {
+                list.AddPage(PageEmf(1, 3000));
+                list.Flush();
+            },
+            vp::EFileError);
     }
     EXPECT_EQ(list.StoredCount(), 0);
     EXPECT_EQ(list.Stream()->Size(), 0);
