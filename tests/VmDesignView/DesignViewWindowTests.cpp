@@ -6,6 +6,10 @@
 #include "library/VmCtrls/VmCtrls.h"
 #include "library/VmDesign/VmDesign.h"
 #include "library/VmDesignView/VmDesignView.h"
+#include "library/VmPrev/VmPrev.h"
+#include "library/VmPreview/VmPreview.h"
+#include "platform/gui/Printer.h"
+#include "tests/support/SpinUntil.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -105,6 +109,29 @@ TEST_F(DesignViewWindow, PreviewButtonOpensTheReportsPreview)
     window.show();
     window.PreviewButton()->click();
     EXPECT_EQ(opened, std::vector<TCustomVellum*>{report});
+}
+
+// The button as it is: the report is prepared on a worker thread while the standard preview
+// window shows its pages.
+TEST_F(DesignViewWindow, PreviewButtonShowsTheStandardPreview)
+{
+    vp::SetPrinterDeviceFactory(nullptr);
+    VmInstallStandardWindows();
+    std::vector<QPointer<TVmStandardPreview>> previews;
+    PreviewWindowCreated() = [&](TVmStandardPreview* w) { previews.push_back(w); };
+    {
+        TVmDesignViewWindow window(report);
+        window.show();
+        window.PreviewButton()->click();
+        ASSERT_EQ(previews.size(), 1u);
+        ASSERT_TRUE(vmtest::SpinUntil([&] { return !report->Busy(); }));
+        ASSERT_TRUE(previews[0]);
+        ASSERT_TRUE(vmtest::SpinUntil([&] { return previews[0]->Preview()->Image()->HasPage(); }));
+        EXPECT_EQ(previews[0]->OutputDevice()->PageTotal(), 1);
+        previews[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    PreviewWindowCreated() = nullptr;
 }
 
 TEST_F(DesignViewWindow, OutlivesItsReport)

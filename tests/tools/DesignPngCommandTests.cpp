@@ -60,8 +60,8 @@ TEST_F(DesignPng, DrawsTheSurfaceAtTheZoomAndUnitsAsked)
         {"zoom 50", {QStringLiteral("--zoom"), QStringLiteral("50")}, {397, 189}, {19, 12}, QColor(240, 240, 240)},
         {"no grid in pixels", {QStringLiteral("--units=px")}, {794, 378}, {38, 20}, QColor(Qt::white)},
         {"inches", {QStringLiteral("--units"), QStringLiteral("in")}, {794, 378}, {96, 20}, QColor(240, 240, 240)},
-        {"the margin line", {QStringLiteral("--report"), QStringLiteral("vellum1")}, {794, 378}, {755, 300},
-         QColor(128, 128, 255)},
+        {"the disabled band", {QStringLiteral("--report"), QStringLiteral("vellum1")}, {794, 378}, {43, 41},
+         QColor(192, 192, 192)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,3 +119,24 @@ TEST_F(DesignPng, NeedsNoDatabase)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(QImage(Path("people.png")).isNull());
 }
+
+#ifdef VELLUM_TEST_DESIGN_VIEW
+// `vellum designview`: the window on a design, pictured once it is on show.
+TEST_F(DesignPng, DesignViewWindowPicturesItself)
+{
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    StartTool(process, {QStringLiteral("designview"), QStringLiteral("surface.vmd"), QStringLiteral("--zoom"),
+                        QStringLiteral("50"), QStringLiteral("--screenshot"), QStringLiteral("window.png")});
+    const ToolRun r = Finish(process);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage shot(Path("window.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 397);
+
+    const ToolRun bad = RunTool({QStringLiteral("designview"), Path("surface.vmd"), QStringLiteral("--zoom"),
+                                 QStringLiteral("0")});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("--zoom takes a whole percentage from 1 to 300"))) << bad.err.toStdString();
+}
+#endif
