@@ -168,7 +168,7 @@ struct Painter {
     {
         if (!report.Page()->Ruler())
             return;
-        // Only the part that is painted: a panel far larger than the area costs nothing.
+        // Only what is painted: a panel far larger than the area costs nothing.
         const QRect visible = panel.intersected(area);
         if (visible.isEmpty())
             return;

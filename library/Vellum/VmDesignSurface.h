@@ -48,7 +48,7 @@ struct TVmDesignSurfaceOptions {
     // The units of the ruler grid; the report's own when empty.
     std::optional<TVmUnit> units;
     std::optional<TVmDesignColours> colours;
-    // The part of the surface to paint, in surface pixels; the whole when empty.
+    // The region of the surface to paint, in surface pixels; the whole when empty.
     QRect area;
 };
 

@@ -468,7 +468,7 @@ void TVmCustomLabel::PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& vi
     if (PrintActive())
         return;
     vp::FontSpec font = Font()->Spec();
-    const long double zoomed = vp::RoundHalfEven((long double)font.size * view.zoom / 100);
+    const long double zoomed = vp::RoundHalfEvenFloat((long double)font.size * view.zoom / 100);
     if (zoomed != font.size)
         font.size = double(zoomed);
     canvas.SetFont(font);

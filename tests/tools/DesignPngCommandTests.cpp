@@ -22,6 +22,22 @@ constexpr char kTwoReports[] = R"(object frmTwo: TfrmTwo
 end
 )";
 
+constexpr char kNoPage[] = R"(object frmFlat: TfrmFlat
+  object Vellum1: TVellum
+    Page.Values = (0.0 0.0 0.0 0.0 0.0 0.0 0.0)
+    Page.PaperSize = Custom
+  end
+end
+)";
+
+constexpr char kWidePage[] = R"(object frmWide: TfrmWide
+  object Vellum1: TVellum
+    Page.Values = (0.0 0.0 0.0 1000000.0 0.0 0.0 0.0)
+    Page.PaperSize = Custom
+  end
+end
+)";
+
 class DesignPng : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,6 +46,8 @@ protected:
         WriteFile(Path("surface.vmd"), kSurfaceDesign);
         WriteFile(Path("two.vmd"), kTwoReports);
         WriteFile(Path("people.vmd"), kPeopleDesign);
+        WriteFile(Path("flat.vmd"), kNoPage);
+        WriteFile(Path("wide.vmd"), kWidePage);
     }
     QString Path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
 
@@ -82,7 +100,7 @@ TEST_F(DesignPng, BadRequestsSayWhatIsWrongAndWriteNothing)
         const char* name;
         QStringList args;
         int exitCode;
-        QString message;  // a part of standard error
+        QString message;  // text standard error holds
     };
     const Case cases[] = {
         {"zoom too large", {QStringLiteral("surface.vmd"), QStringLiteral("out.png"), QStringLiteral("--zoom=301")}, 2,
@@ -100,6 +118,10 @@ TEST_F(DesignPng, BadRequestsSayWhatIsWrongAndWriteNothing)
          QStringLiteral("missing.vmd: cannot open the file")},
         {"two reports", {QStringLiteral("two.vmd"), QStringLiteral("out.png")}, 1,
          QStringLiteral("choose one with --report NAME; its reports: First, Second")},
+        {"a page of no size", {QStringLiteral("flat.vmd"), QStringLiteral("out.png")}, 1,
+         QStringLiteral("the page of Vellum1 has no width or no length: nothing to draw")},
+        {"a page of 100 m", {QStringLiteral("wide.vmd"), QStringLiteral("out.png")}, 1,
+         QStringLiteral("The design surface of 377953 by 0 pixels is too large to paint")},
         {"no such report", {QStringLiteral("surface.vmd"), QStringLiteral("out.png"), QStringLiteral("--report=Other")},
          1, QStringLiteral("has no report Other; its reports: Vellum1")},
     };

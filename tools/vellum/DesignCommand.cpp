@@ -282,6 +282,9 @@ int Png(const QStringList& args)
             return 1;
         }
         const QSize size = VmDesignSurfaceSize(*report, o.surface);
+        if (size.isEmpty())
+            throw DesignError(o.design, 0, QStringLiteral("the page of %1 has no width or no length: nothing to draw")
+                                               .arg(report->Name()));
         QImage image(size, QImage::Format_RGB32);
         if (image.isNull())
             throw DesignError(o.out, 0, QStringLiteral("no memory for a picture of %1 by %2 pixels")
