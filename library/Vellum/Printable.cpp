@@ -179,32 +179,47 @@ void TVmPrintable::Loaded()
 
 void TVmPrintable::PaintDesign(vp::Canvas& canvas) const
 {
+    PaintDesignLook(canvas, TVmDesignView{QPoint(0, 0), Width(), Height(), Zoom(), VmScreenResolution()});
+}
+
+void TVmPrintable::PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const
+{
     if (m_printActive)
         return;
-    const int w = Width();
-    const int h = Height();
-    if (!m_transparent) {
-        vp::Brush brush;
-        brush.style = vp::BrushStyle::Solid;
-        brush.color = Qt::white;
-        canvas.SetBrush(brush);
-        canvas.FillRect(QRect(0, 0, w, h));
-    }
-    vp::Pen pen;
-    pen.color = Qt::black;
-    pen.width = 1;
-    canvas.SetPen(pen);
+    PaintDesignBox(canvas, view);
+    DrawCornerMarks(canvas, view);
+    DrawDesignFrame(canvas, view);
+}
+
+void TVmPrintable::PaintDesignBox(vp::Canvas& canvas, const TVmDesignView& view) const
+{
+    if (m_transparent)
+        return;
+    canvas.SetBrush(vp::Brush{Qt::white, vp::BrushStyle::Solid});
+    canvas.FillRect(view.Client());
+}
+
+void TVmPrintable::DrawCornerMarks(vp::Canvas& canvas, const TVmDesignView& view)
+{
+    const int w = view.width;
+    const int h = view.height;
+    canvas.SetPen(vp::Pen{Qt::black, 1, vp::PenStyle::Solid});
     const QPoint marks[4][3] = {
         {{0, 4}, {0, 0}, {4, 0}},
         {{0, h - 5}, {0, h - 1}, {4, h - 1}},
         {{w - 5, 0}, {w - 1, 0}, {w - 1, 4}},
         {{w - 5, h - 1}, {w - 1, h - 1}, {w - 1, h - 5}},
     };
+    const QPoint o = view.origin;
     for (const auto& mark : marks) {
-        canvas.MoveTo(mark[0].x(), mark[0].y());
-        canvas.LineTo(mark[1].x(), mark[1].y());
-        canvas.LineTo(mark[2].x(), mark[2].y());
+        canvas.MoveTo(o.x() + mark[0].x(), o.y() + mark[0].y());
+        canvas.LineTo(o.x() + mark[1].x(), o.y() + mark[1].y());
+        canvas.LineTo(o.x() + mark[2].x(), o.y() + mark[2].y());
     }
-    const long double scale = Zoom() * vp::units::PixelsPerTenthMM<long double>(VmScreenResolution()) / 100.0L;
-    m_frame->DrawFrame(canvas, QRect(0, 0, w - 1, h - 1), scale, scale);
+}
+
+void TVmPrintable::DrawDesignFrame(vp::Canvas& canvas, const TVmDesignView& view) const
+{
+    const long double scale = view.zoom * vp::units::PixelsPerTenthMM<long double>(view.dpi) / 100.0L;
+    m_frame->DrawFrame(canvas, QRect(view.origin, QSize(view.width - 1, view.height - 1)), scale, scale);
 }

@@ -23,3 +23,4 @@
 #include "library/Vellum/VmPrintable.h"
 #include "library/Vellum/VmPrintContext.h"
 #include "library/Vellum/VmCompositeReport.h"
+#include "library/Vellum/VmDesignSurface.h"

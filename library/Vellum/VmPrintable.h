@@ -8,6 +8,24 @@
 #include "library/Vellum/VmPrintContext.h"
 #include "library/Vellum/VmSizes.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+// How a design surface shows a printable: where its client area lies on the surface's canvas,
+// its size in pixels at the zoom it is shown at, and the screen's pixels per inch. A surface
+// may show the design at another zoom than the report's own, so painting takes these from here
+// and never from the control's bounds.
+struct TVmDesignView {
+    QPoint origin;
+    int width = 0;
+    int height = 0;
+    int zoom = 100;
+    int dpi = 96;
+
+    QRect Client() const { return QRect(origin, QSize(width, height)); }
+};
+
 // Base of everything printed inside a band or directly on a report. Holds the size in report
 // units, the frame and the placement in the band; prints only its frame.
 class TVmPrintable : public vp::Control {
@@ -59,12 +77,19 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(vp::Control* parent) override;
 
-    // The neutral design-surface look in client pixels: white box unless transparent, corner
-    // marks and the frame. Nothing while printing.
-    virtual void PaintDesign(vp::Canvas& canvas) const;
+    // The design-surface look at the control's own bounds and zoom, from the canvas origin.
+    void PaintDesign(vp::Canvas& canvas) const;
+    // The design-surface look as `view` shows it. The base paints the neutral look: white box
+    // unless transparent, corner marks and the frame; descendants add their content. Nothing
+    // while printing, and nothing of the design is written.
+    virtual void PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const;
 
 protected:
     void Loaded() override;
+    // The base look's parts, for descendants that paint between them.
+    void PaintDesignBox(vp::Canvas& canvas, const TVmDesignView& view) const;
+    static void DrawCornerMarks(vp::Canvas& canvas, const TVmDesignView& view);
+    void DrawDesignFrame(vp::Canvas& canvas, const TVmDesignView& view) const;
 
 private:
     bool m_aligning = false;

@@ -15,6 +15,7 @@
 #include "library/Vm3Const/VmCtrlsTexts.h"
 #include "library/Vm3Const/VmPreviewTexts.h"
 #include "library/Vm3Const/VmProgressTexts.h"
+#include "library/Vm3Const/VmDesignViewTexts.h"
 
 #include <QString>
 
@@ -33,6 +34,7 @@ struct VmTexts {
     VmCtrlsTexts ctrls;
     VmPreviewTexts preview;
     VmProgressTexts progress;
+    VmDesignViewTexts designView;
 };
 
 // The process-wide table. Change it before reports run; it is not synchronised.

@@ -19,4 +19,9 @@ struct VmEngineTexts {
 
     // A run stopped by a failure that carries no message of its own.
     QString RunFailedUnknown = QStringLiteral("The report stopped on an unexpected error");
+
+    // The design surface.
+    QString DesignZoomOutOfRange = QStringLiteral("The zoom must be between 1 and 300, not %1");
+    QString DesignSurfaceTooLarge =
+        QStringLiteral("The design surface of %1 by %2 pixels is too large to paint; choose a smaller zoom");
 };

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -67,6 +68,86 @@ TAlignment Swapped(TAlignment a)
         return taLeftJustify;
     return a;
 }
+
+// Cuts a source string into laid-out lines within `width` pixels, as `measure` measures: the
+// line breaking of the layout, shared by the label's own layout and the design surface's
+// (which shows the label at another zoom without touching it).
+struct LineBreaker {
+    int width;
+    bool autoSize;
+    bool wordWrap;
+    std::function<int(const QString&)> measure;
+    QStringList& lines;
+
+    void String(const QString& source)
+    {
+        QString text = source;
+        text.remove(QChar(10));
+        if (!text.contains(QChar(13))) {
+            Piece(text);
+            return;
+        }
+        const QStringList pieces = text.split(QChar(13));
+        for (const QString& piece : pieces)
+            Piece(piece);
+    }
+
+    void Piece(const QString& piece)
+    {
+        QString buffer;
+        bool cut = false;
+        if (autoSize) {
+            buffer = piece;
+        } else {
+            qsizetype start = 0;
+            while (start < piece.size() && !cut) {
+                qsizetype end = start;
+                while (end < piece.size() && !IsBreak(piece.at(end)))
+                    ++end;
+                if (end < piece.size())
+                    ++end;  // the break character stays with its word
+                Word(piece.mid(start, end - start), buffer, cut);
+                start = end;
+            }
+        }
+        if (!cut)
+            lines.append(buffer);
+    }
+
+    void Word(QString word, QString& buffer, bool& cut)
+    {
+        const int w = width;
+        if (measure(buffer + word) <= w) {
+            buffer += word;
+            return;
+        }
+        if (buffer.isEmpty()) {
+            // The word alone is too wide: keep what fits, lose the rest.
+            buffer = word.left(LongestFittingPrefix(
+                word, [&](const QString& prefix) { return measure(prefix) < w; }));
+            lines.append(buffer);
+            buffer.clear();
+            word.clear();
+        } else {
+            lines.append(buffer);
+            buffer.clear();
+            if (measure(word) > w) {
+                if (w == 0)
+                    word.clear();
+                else
+                    word.truncate(LongestFittingPrefix(
+                        word, [&](const QString& prefix) { return measure(prefix) <= w; }));
+                lines.append(word);
+                word.clear();
+            }
+        }
+        if (!wordWrap) {
+            word.clear();
+            cut = true;
+        }
+        buffer += word;
+    }
+};
 
 }  // namespace
 
@@ -335,71 +416,9 @@ void TVmCustomLabel::EnsureOneLine(bool force)
 
 void TVmCustomLabel::LayOutString(const QString& source)
 {
-    QString text = source;
-    text.remove(QChar(10));
-    if (!text.contains(QChar(13))) {
-        LayOutPiece(text);
-        return;
-    }
-    const QStringList pieces = text.split(QChar(13));
-    for (const QString& piece : pieces)
-        LayOutPiece(piece);
-}
-
-void TVmCustomLabel::LayOutPiece(const QString& piece)
-{
-    QString buffer;
-    bool cut = false;
-    if (m_autoSize) {
-        buffer = piece;
-    } else {
-        qsizetype start = 0;
-        while (start < piece.size() && !cut) {
-            qsizetype end = start;
-            while (end < piece.size() && !IsBreak(piece.at(end)))
-                ++end;
-            if (end < piece.size())
-                ++end;  // the break character stays with its word
-            PlaceWord(piece.mid(start, end - start), buffer, cut);
-            start = end;
-        }
-    }
-    if (!cut)
-        m_laidOutLines.append(buffer);
-}
-
-void TVmCustomLabel::PlaceWord(QString word, QString& buffer, bool& cut)
-{
-    const int w = BoxWidth();
-    if (MeasureText(buffer + word) <= w) {
-        buffer += word;
-        return;
-    }
-    if (buffer.isEmpty()) {
-        // The word alone is too wide: keep what fits, lose the rest.
-        buffer = word.left(LongestFittingPrefix(
-            word, [&](const QString& prefix) { return MeasureText(prefix) < w; }));
-        m_laidOutLines.append(buffer);
-        buffer.clear();
-        word.clear();
-    } else {
-        m_laidOutLines.append(buffer);
-        buffer.clear();
-        if (MeasureText(word) > w) {
-            if (w == 0)
-                word.clear();
-            else
-                word.truncate(LongestFittingPrefix(
-                    word, [&](const QString& prefix) { return MeasureText(prefix) <= w; }));
-            m_laidOutLines.append(word);
-            word.clear();
-        }
-    }
-    if (!m_wordWrap) {
-        word.clear();
-        cut = true;
-    }
-    buffer += word;
+    LineBreaker{BoxWidth(), m_autoSize, m_wordWrap, [this](const QString& t) { return MeasureText(t); },
+                m_laidOutLines}
+        .String(source);
 }
 
 void TVmCustomLabel::AutoSizeToLines()
@@ -413,6 +432,85 @@ void TVmCustomLabel::AutoSizeToLines()
         w += Frame()->Width();
     SetBoxLeftWidth(EffectiveAlignment(), w);
     EnsureOneLine(m_laidOutLines.isEmpty() && IsDesigning());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Design surface
+
+QStringList TVmCustomLabel::DesignLines(int zoom, int boxWidth) const
+{
+    const vp::FontSpec font = Font()->Spec();
+    TCustomVellum* report = OwnerReport();
+    auto measure = [report, font, zoom](const QString& text) {
+        if (report)
+            return vp::MulDiv(report->ReferenceTextWidth(font, text), zoom, 100);
+        if (!qGuiApp)
+            return 0;
+        vp::NullCanvas canvas;
+        canvas.SetFont(font);
+        return vp::MulDiv(canvas.TextWidth(text), zoom, 100);
+    };
+    QStringList lines;
+    LineBreaker breaker{boxWidth, m_autoSize, m_wordWrap, measure, lines};
+    if (!IsCaptionBased() && !m_lines.isEmpty()) {
+        if (m_autoSize)
+            return m_lines;
+        for (const QString& line : m_lines)
+            breaker.String(line);
+    } else {
+        breaker.String(m_printText);
+    }
+    return lines;
+}
+
+void TVmCustomLabel::PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const
+{
+    if (PrintActive())
+        return;
+    vp::FontSpec font = Font()->Spec();
+    const long double zoomed = vp::RoundHalfEvenFloat((long double)font.size * view.zoom / 100);
+    if (zoomed != font.size)
+        font.size = double(zoomed);
+    canvas.SetFont(font);
+    PaintDesignBox(canvas, view);
+    if (!Transparent()) {
+        canvas.SetBrush(vp::Brush{Color(), vp::BrushStyle::Solid});
+        canvas.FillRect(view.Client());
+    }
+    const int lineHeight = canvas.TextHeight(QStringLiteral("W"));
+    // Inside the frame's lines, which keep their width in points at the zoom.
+    const int inset = int(vp::RoundHalfEven(
+        view.zoom * (Frame()->Width() / (long double)vp::units::PointsPerInch * view.dpi) / 100));
+    const int top = Frame()->DrawTop() && Frame()->Width() > 0 ? inset : 0;
+    const int left = Frame()->DrawLeft() ? inset : 0;
+    unsigned align = vp::TA_TOP | (UseRightToLeftReading() ? vp::TA_RTLREADING : 0u);
+    int x = left;
+    switch (EffectiveAlignment()) {
+    case taRightJustify:
+        align |= vp::TA_RIGHT;
+        x = left + view.width;
+        break;
+    case taCenter:
+        align |= vp::TA_CENTER;
+        x = left + view.width / 2;
+        break;
+    default:
+        break;
+    }
+    canvas.SetTextAlign(align);
+    canvas.SetTransparentBackground(true);
+    const QStringList lines = DesignLines(view.zoom, view.width);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const long long y = i * (long long)lineHeight + top;
+        if (y >= view.height)
+            break;  // the rest lies below the box
+        if (!lines.at(i).isEmpty())
+            canvas.TextRect(view.Client(), view.origin.x() + x, view.origin.y() + int(y), lines.at(i));
+    }
+    canvas.SetTextAlign(vp::TA_LEFT | vp::TA_TOP);
+    // The frame after the fill, unlike the base's order, so that an opaque label shows it.
+    DrawDesignFrame(canvas, view);
+    DrawCornerMarks(canvas, view);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,6 +100,45 @@ void TVmShape::PrintAt(const TVmPrintContext& context, int x, int y)
     }
 }
 
+void TVmShape::PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const
+{
+    if (PrintActive())
+        return;
+    TVmPrintable::PaintDesignLook(canvas, view);
+    canvas.SetBrush(m_brush->Value());
+    canvas.SetPen(m_pen->Value());
+    const int l = view.origin.x();
+    const int t = view.origin.y();
+    const int w = view.width;
+    const int h = view.height;
+    auto line = [&canvas](int x1, int y1, int x2, int y2) {
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+    switch (m_shape) {
+    case vmsRectangle:
+        canvas.Rectangle(l, t, l + w, t + h);
+        break;
+    case vmsCircle:
+        canvas.Ellipse(l, t, l + w, t + h);
+        break;
+    case vmsVertLine:
+        line(l + w / 2, t, l + w / 2, t + h);
+        break;
+    case vmsHorLine:
+        line(l, t + h / 2, l + w, t + h / 2);
+        break;
+    case vmsTopAndBottom:
+        line(l, t, l + w, t);
+        line(l, t + h - 1, l + w, t + h - 1);
+        break;
+    case vmsRightAndLeft:
+        line(l, t, l, t + h);
+        line(l + w - 1, t, l + w - 1, t + h);
+        break;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TVmDBImage
 // ---------------------------------------------------------------------------------------------
@@ -221,4 +260,32 @@ void TVmDBImage::PrintAt(const TVmPrintContext& context, int x, int y)
         }
     }
     TVmPrintable::PrintAt(context, x, y);
+}
+
+QString TVmDBImage::DesignCaption() const
+{
+    QString label = Name();
+    if (m_dataSet && !m_dataField.isEmpty())
+        if (const vp::Field* field = m_dataSet->FindField(m_dataField))
+            label = field->DisplayLabel();
+    return u'(' + label + u')';
+}
+
+void TVmDBImage::PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const
+{
+    if (PrintActive())
+        return;
+    PaintDesignBox(canvas, view);
+    canvas.SetBrush(vp::Brush{Color(), vp::BrushStyle::Solid});
+    canvas.FillRect(view.Client());
+    canvas.SetFont(ControlFont()->Spec());
+    canvas.SetTextAlign(vp::TA_LEFT | vp::TA_TOP);
+    canvas.SetTransparentBackground(true);
+    const QString caption = DesignCaption();
+    const int x = (view.width - canvas.TextWidth(caption)) / 2;
+    const int y = (view.height - canvas.TextHeight(caption)) / 2;
+    canvas.TextRect(view.Client(), view.origin.x() + x, view.origin.y() + y, caption);
+    // The frame and marks over the fill, so that they show as on any other printable.
+    DrawDesignFrame(canvas, view);
+    DrawCornerMarks(canvas, view);
 }

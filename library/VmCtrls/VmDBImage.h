@@ -44,6 +44,11 @@ public:
     void BeginPrinting() override;
     void PrintAt(const TVmPrintContext& context, int x, int y) override;
     void EndPrinting() override;
+    // What the image box stands for: "(" + the field's display label, or the image's name when
+    // the field cannot be told, + ")".
+    QString DesignCaption() const;
+    // The box in its colour with the design caption centred in it, and the base's look.
+    void PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const override;
 
 protected:
     void Notification(vp::Component* component, vp::Operation operation) override;

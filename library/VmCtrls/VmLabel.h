@@ -67,6 +67,13 @@ public:
     // Height of one line in the same pixels.
     int SingleLineHeight() const;
 
+    // The lines the design surface shows for a box `boxWidth` pixels wide at `zoom`, laid out as
+    // the label would be there; the label's own layout is left as it is. An empty memo shows
+    // its name.
+    QStringList DesignLines(int zoom, int boxWidth) const;
+    // The label's font at the zoom, its lines, and the base's look around them.
+    void PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const override;
+
     void SetName(const QString& name) override;
     void SetParent(vp::Control* parent) override;
     void SetAlignment(TAlignment alignment) override;
@@ -85,8 +92,6 @@ protected:
 
 private:
     void LayOutString(const QString& source);
-    void LayOutPiece(const QString& piece);
-    void PlaceWord(QString word, QString& buffer, bool& cut);
     void AutoSizeToLines();
     void EnsureOneLine(bool force);
     // The box of the layout in pixels: design bounds at the report's zoom, or during a run the

@@ -74,6 +74,8 @@ public:
     void SetShape(TVmShapeType shape);
 
     void PrintAt(const TVmPrintContext& context, int x, int y) override;
+    // The base's look, then the shape in its pen and brush across the box.
+    void PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const override;
 
 private:
     TVmBrush* m_brush;

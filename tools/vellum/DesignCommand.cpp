@@ -7,11 +7,18 @@
 #include "platform/data/DataSet.h"
 #include "platform/design/DesignBinding.h"
 
+#include "library/Vm3Const/VmError.h"
+#include "platform/core/LengthUnits.h"
+#include "platform/draw/PainterCanvas.h"
+
+#include <QImage>
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <cmath>
 #include <exception>
 #include <optional>
+#include <variant>
 
 namespace {
 
@@ -188,18 +195,142 @@ int Save(const QString& path, const QString& out)
     }
 }
 
+constexpr const char* kPngUsage = "design png DESIGN OUT.png [--report NAME] [--zoom N] [--units mm|in|chars|px]";
+
+struct PngOptions {
+    QString design;
+    QString out;
+    QString report;
+    TVmDesignSurfaceOptions surface;
+};
+
+std::optional<TVmUnit> UnitsNamed(const QString& name)
+{
+    const struct {
+        const char* name;
+        TVmUnit units;
+    } names[] = {{"mm", TVmUnit::MM}, {"in", TVmUnit::Inches}, {"chars", TVmUnit::Characters}, {"px", TVmUnit::Pixels}};
+    for (const auto& n : names)
+        if (name.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+            return n.units;
+    return std::nullopt;
+}
+
+// The options, or the message of a usage error.
+std::variant<PngOptions, QString> ParsePng(const QStringList& args)
+{
+    PngOptions o;
+    QStringList positional;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString arg = args[i];
+        std::optional<QString> value;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains(QLatin1Char('='))) {
+            value = arg.mid(arg.indexOf(QLatin1Char('=')) + 1);
+            arg = arg.left(arg.indexOf(QLatin1Char('=')));
+        }
+        if (!arg.startsWith(QLatin1Char('-')) || arg.size() == 1) {
+            positional << arg;
+            continue;
+        }
+        if (arg != QLatin1String("--report") && arg != QLatin1String("--zoom") && arg != QLatin1String("--units"))
+            return QStringLiteral("unknown option %1").arg(arg);
+        if (!value && i + 1 < args.size())
+            value = args[++i];
+        if (!value)
+            return QStringLiteral("%1 needs a value").arg(arg);
+        if (arg == QLatin1String("--report")) {
+            o.report = *value;
+        } else if (arg == QLatin1String("--zoom")) {
+            bool ok = false;
+            const int zoom = value->toInt(&ok);
+            if (!ok || zoom < 1 || zoom > 300)
+                return QStringLiteral("--zoom takes a whole percentage from 1 to 300, not '%1'").arg(*value);
+            o.surface.zoom = zoom;
+        } else {
+            o.surface.units = UnitsNamed(*value);
+            if (!o.surface.units)
+                return QStringLiteral("--units takes mm, in, chars or px, not '%1'").arg(*value);
+        }
+    }
+    if (positional.size() != 2)
+        return QStringLiteral("usage: vellum %1").arg(QLatin1String(kPngUsage));
+    o.design = positional[0];
+    o.out = positional[1];
+    return o;
+}
+
+int Png(const QStringList& args)
+{
+    const std::variant<PngOptions, QString> parsed = ParsePng(args);
+    if (const QString* message = std::get_if<QString>(&parsed))
+        return UsageError(*message);
+    PngOptions o = std::get<PngOptions>(parsed);
+    // A picture for documents and reviews: the same pixels on every machine, whatever the screen.
+    o.surface.dpi = vp::units::StandardDpi;
+    try {
+        // The datasets stay closed: the picture shows the design, not its data.
+        const LoadedDesign design = LoadDesignClosed(ReadDesignTree(o.design), o.design);
+        const TCustomVellum* report = VmFindDesignReport(design.root.get(), o.report);
+        if (!report) {
+            QTextStream err(stderr);
+            err << "vellum design: " << o.design;
+            if (o.report.isEmpty())
+                err << " does not hold exactly one report: choose one with --report NAME";
+            else
+                err << " has no report " << o.report;
+            err << "; its reports: " << ReportNames(design.root.get()) << "\n";
+            return 1;
+        }
+        const QSize size = VmDesignSurfaceSize(*report, o.surface);
+        if (size.isEmpty())
+            throw DesignError(o.design, 0, QStringLiteral("the page of %1 has no width or no length: nothing to draw")
+                                               .arg(report->Name()));
+        QImage image(size, QImage::Format_RGB32);
+        if (image.isNull())
+            throw DesignError(o.out, 0, QStringLiteral("no memory for a picture of %1 by %2 pixels")
+                                            .arg(size.width())
+                                            .arg(size.height()));
+        image.fill(Qt::white);
+        const int dotsPerMetre = int(std::lround(o.surface.dpi / vp::units::MetresPerInch<double>));
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        {
+            vp::DeviceInfo info;
+            info.dpiX = info.dpiY = o.surface.dpi;
+            vp::PainterCanvas canvas(image, info);
+            VmPaintDesignSurface(*report, canvas, o.surface);
+        }
+        QSaveFile file(o.out);
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+            throw DesignError(o.out, 0, QStringLiteral("cannot write the picture: %1").arg(file.errorString()));
+        QTextStream(stdout) << o.design << ": " << report->Name() << " drawn to " << o.out << " (" << size.width()
+                            << " x " << size.height() << ")\n";
+        return 0;
+    } catch (const EVmError& e) {
+        QTextStream(stderr) << "vellum design: " << e.Message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "vellum design: " << e.what() << "\n";
+        return 1;
+    }
+}
+
 int RunDesign(const QStringList& args)
 {
     if (args.size() == 2 && args[0] == QLatin1String("check"))
         return Check(args[1]);
     if (args.size() == 3 && args[0] == QLatin1String("save"))
         return Save(args[1], args[2]);
-    return UsageError(QStringLiteral("usage: vellum design check DESIGN | vellum design save DESIGN OUT"));
+    if (!args.isEmpty() && args[0] == QLatin1String("png"))
+        return Png(args.mid(1));
+    return UsageError(QStringLiteral("usage: vellum design check DESIGN | vellum design save DESIGN OUT | vellum %1")
+                          .arg(QLatin1String(kPngUsage)));
 }
 
 VellumCommand design("design",
-                     "design check DESIGN | save DESIGN OUT   report every problem of a design file with its line, "
-                     "or write it back in canonical form",
+                     "design check DESIGN | save DESIGN OUT | png DESIGN OUT.png [--report NAME] [--zoom N] "
+                     "[--units mm|in|chars|px]   report every problem of a design file with its line, write it "
+                     "back in canonical form, or draw its design surface",
                      RunDesign);
 
 }  // namespace
