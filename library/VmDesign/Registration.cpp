@@ -3,6 +3,7 @@
 
 #include "library/Vellum/Vellum.h"
 #include "library/VmCtrls/VmCtrls.h"
+#include "library/VmExtra/VmExtra.h"
 #include "library/VmExport/VmCSVFilter.h"
 #include "library/VmExport/VmHTMLFilter.h"
 #include "library/VmExport/VmTextFilter.h"
@@ -122,6 +123,8 @@ void RegisterOnce()
     r.AddClass<TVmExprMemo>(QStringLiteral("TVmExprMemo"));
     r.AddClass<TVmShape>(QStringLiteral("TVmShape"));
     r.AddClass<TVmDBImage>(QStringLiteral("TVmDBImage"));
+    r.AddClass<TVmBarcode>(QStringLiteral("TVmBarcode"));
+    r.AddClass<TVmDBBarcode>(QStringLiteral("TVmDBBarcode"));
     r.AddClass<TVmTextFilter>(QStringLiteral("TVmTextFilter"));
     r.AddClass<TVmCSVFilter>(QStringLiteral("TVmCSVFilter"));
     r.AddClass<TVmHTMLFilter>(QStringLiteral("TVmHTMLFilter"));
