@@ -7,6 +7,7 @@
 #include "library/VmExport/VmCSVFilter.h"
 #include "library/VmExport/VmHTMLFilter.h"
 #include "library/VmExport/VmTextFilter.h"
+#include "library/VmExport/VmXLSXFilter.h"
 #include "library/VmExpr/VmEvEnvironment.h"
 #include "platform/data/MemoryDataSet.h"
 #include "platform/data/Query.h"
@@ -128,6 +129,7 @@ void RegisterOnce()
     r.AddClass<TVmTextFilter>(QStringLiteral("TVmTextFilter"));
     r.AddClass<TVmCSVFilter>(QStringLiteral("TVmCSVFilter"));
     r.AddClass<TVmHTMLFilter>(QStringLiteral("TVmHTMLFilter"));
+    r.AddClass<TVmXLSXFilter>(QStringLiteral("TVmXLSXFilter"));
 
     r.AddEvent<TCustomVellum, TVmReportBeforePrintEvent>(QStringLiteral("BeforePrint"), &TCustomVellum::BeforePrint);
     r.AddEvent<TCustomVellum, TVmAfterPrintEvent>(QStringLiteral("AfterPrint"), &TCustomVellum::AfterPrint);
