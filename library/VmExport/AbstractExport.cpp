@@ -90,15 +90,21 @@ void TVmAbstractExportFilter::PlaceText(long double x, long double y, const vp::
 {
     // Every text counts for the columns, also one on no line.
     m_columns->AddPosition(x);
-    m_texts->Add(TTextEntry{text, x, y, alignment, font, QVariant()});
+    m_texts->Add(TTextEntry{text, x, y, alignment, font, m_placedValue ? *m_placedValue : QVariant()});
 }
 
 void TVmAbstractExportFilter::PlaceValue(long double x, long double y, const vp::FontSpec& font,
-                                         const QColor&, TAlignment alignment,
+                                         const QColor& background, TAlignment alignment,
                                          const QString& text, const QVariant& value)
 {
-    m_columns->AddPosition(x);
-    m_texts->Add(TTextEntry{text, x, y, alignment, font, value});
+    // Through PlaceText, so that a filter that overrides it still sees every text; the base's
+    // PlaceText keeps the value with it.
+    m_placedValue = &value;
+    struct Reset {
+        const QVariant*& slot;
+        ~Reset() { slot = nullptr; }
+    } reset{m_placedValue};
+    PlaceText(x, y, font, background, alignment, text);
 }
 
 void TVmAbstractExportFilter::ClearPage()

@@ -41,7 +41,7 @@ public:
     void OpenPage() override;
     void PlaceText(long double x, long double y, const vp::FontSpec& font,
                    const QColor& background, TAlignment alignment, const QString& text) override;
-    // Keeps the value with the text: CellAt hands both out.
+    // Keeps the value with the text (CellAt hands both out); the text goes through PlaceText.
     void PlaceValue(long double x, long double y, const vp::FontSpec& font,
                     const QColor& background, TAlignment alignment, const QString& text,
                     const QVariant& value) override;
@@ -106,6 +106,7 @@ private:
     std::unique_ptr<TVmExportFile> m_file;
     QIODevice* m_output = nullptr;
     QByteArray m_pending;
+    const QVariant* m_placedValue = nullptr;  // the value of the text PlaceValue is placing
     vp::FontSpec m_baseFont;
     long double m_cellWidth = 0;
     long double m_lineHeight = 0;
