@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct Placed {
@@ -140,6 +142,7 @@ TEST_F(XlsxExport, NumbersAndDatesAreValuesThatLookLikeTheirText)
         {"date-before-serials", QStringLiteral("1/1/1899"), QDate(1899, 1, 1), "inlineStr", "1/1/1899", ""},
         {"text", QStringLiteral("Total"), QVariant(), "inlineStr", "Total", ""},
         {"digits-without-value", QStringLiteral("00123"), QVariant(), "inlineStr", "00123", ""},
+        {"not-a-number", QStringLiteral("NaN"), std::nan(""), "inlineStr", "NaN", ""},
     };
     Page page;
     int line = 0;
@@ -161,6 +164,14 @@ TEST_F(XlsxExport, NumbersAndDatesAreValuesThatLookLikeTheirText)
             EXPECT_EQ(cell.value, QString::fromUtf8(c.written));
         EXPECT_EQ(cell.format, QString::fromUtf8(c.format));
     }
+}
+
+// A text longer than a cell holds is cut to the cell's 32,767 characters, not refused.
+TEST_F(XlsxExport, OverlongTextIsCutToWhatACellHolds)
+{
+    const XlsxBook book = Write({{{300, 100, QString(40000, u'x')}}});
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(book.sheets[0].cells.at(QStringLiteral("A1")).value, QString(32767, u'x'));
 }
 
 TEST_F(XlsxExport, FontsGiveBoldItalicUnderlineAndColour)
