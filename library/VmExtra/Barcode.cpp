@@ -1,6 +1,7 @@
 #include "library/VmExtra/VmBarcode.h"
 
 #include "library/Vm3Const/Vm3Const.h"
+#include "platform/core/LengthUnits.h"
 #include "platform/core/Rounding.h"
 #include "platform/draw/Canvas.h"
 
@@ -101,25 +102,23 @@ void TVmCustomBarcode::PrintAt(const TVmPrintContext& context, int x, int y)
         m_lastError.clear();
         if (!data.isEmpty()) {
             const VmBarcodeEncoding& encoding = Encode(data);
-            if (encoding.Symbol)
-                DrawSymbol(context, *encoding.Symbol, box);
-            else
-                m_lastError = encoding.Error;
+            m_lastError = encoding.Symbol
+                              ? DrawSymbol(*canvas, context.ScaleX(), context.ScaleY(), *encoding.Symbol, box)
+                              : encoding.Error;
             if (!m_lastError.isEmpty())
-                DrawError(context, box);
+                DrawError(*canvas, box, m_lastError);
         }
     }
     TVmPrintable::PrintAt(context, x, y);
 }
 
-void TVmCustomBarcode::DrawSymbol(const TVmPrintContext& context, const VmBarcodeSymbol& symbol,
-                                  const QRect& box)
+QString TVmCustomBarcode::DrawSymbol(vp::Canvas& canvas, long double scaleX, long double scaleY,
+                                     const VmBarcodeSymbol& symbol, const QRect& box) const
 {
-    vp::Canvas& canvas = *context.Canvas();
     const bool turned = m_rotation == br90 || m_rotation == br270;
     // u runs along the symbol's columns, v along its rows (across the bars of a linear code).
-    const int mu = ModulePixels(m_moduleSize, turned ? context.ScaleY() : context.ScaleX());
-    const int mv = ModulePixels(m_moduleSize, turned ? context.ScaleX() : context.ScaleY());
+    const int mu = ModulePixels(m_moduleSize, turned ? scaleY : scaleX);
+    const int mv = ModulePixels(m_moduleSize, turned ? scaleX : scaleY);
     const int quietLeft = m_quietZones ? symbol.QuietLeft : 0;
     const int quietRight = m_quietZones ? symbol.QuietRight : 0;
     const int quietTop = m_quietZones ? symbol.QuietTop : 0;
@@ -136,10 +135,8 @@ void TVmCustomBarcode::DrawSymbol(const TVmPrintContext& context, const VmBarcod
                                         : qint64(quietTop + symbol.Rows + quietBottom) * mv;
     const qint64 width = turned ? vTotal : uTotal;
     const qint64 height = turned ? uTotal : vTotal;
-    if (vTotal <= 0 || width > area.width() || height > area.height()) {
-        m_lastError = Vm3Const().ctrls.BarcodeTooLarge.arg(VmBarcodeTypeName(m_type));
-        return;
-    }
+    if (vTotal <= 0 || width > area.width() || height > area.height())
+        return Vm3Const().ctrls.BarcodeTooLarge.arg(VmBarcodeTypeName(m_type));
     int left = area.left();
     if (Alignment() == taCenter)
         left += int((area.width() - width) / 2);
@@ -186,17 +183,32 @@ void TVmCustomBarcode::DrawSymbol(const TVmPrintContext& context, const VmBarcod
         canvas.SetTextAlign(vp::TA_CENTER | vp::TA_TOP);
         canvas.ExtTextOut(left + int(width / 2), top + int(height), symbol.HumanText, &box);
     }
+    return QString();
 }
 
-void TVmCustomBarcode::DrawError(const TVmPrintContext& context, const QRect& box)
+void TVmCustomBarcode::DrawError(vp::Canvas& canvas, const QRect& box, const QString& error) const
 {
-    vp::Canvas& canvas = *context.Canvas();
     vp::FontSpec font = Font()->Spec();
     font.color = Qt::red;
     canvas.SetFont(font);
     canvas.SetTransparentBackground(true);
     canvas.SetTextAlign(vp::TA_LEFT | vp::TA_TOP);
-    canvas.ExtTextOut(box.left(), box.top(), m_lastError, &box);
+    canvas.ExtTextOut(box.left(), box.top(), error, &box);
+}
+
+void TVmCustomBarcode::PaintDesign(vp::Canvas& canvas) const
+{
+    TVmPrintable::PaintDesign(canvas);
+    const QString data = DesignData();
+    if (PrintActive() || data.isEmpty())
+        return;
+    // The symbol as it will print, at the design's zoom on the screen.
+    const long double scale = Zoom() * vp::units::PixelsPerTenthMM<long double>(VmScreenResolution()) / 100.0L;
+    const QRect box(0, 0, Width(), Height());
+    const VmBarcodeEncoding& encoding = Encode(data);
+    const QString error = encoding.Symbol ? DrawSymbol(canvas, scale, scale, *encoding.Symbol, box) : encoding.Error;
+    if (!error.isEmpty())
+        DrawError(canvas, box, error);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,14 +84,21 @@ public:
     const VmBarcodeEncoding& Encode(const QString& data) const;
 
     void PrintAt(const TVmPrintContext& context, int x, int y) override;
+    // The base's look with the symbol as it will print, when the design knows its data.
+    void PaintDesign(vp::Canvas& canvas) const override;
 
 protected:
     // The text to encode for this print.
     virtual QString PrintData() = 0;
+    // The text to show on the design surface; empty when only a run knows it.
+    virtual QString DesignData() const { return QString(); }
 
 private:
-    void DrawSymbol(const TVmPrintContext& context, const VmBarcodeSymbol& symbol, const QRect& box);
-    void DrawError(const TVmPrintContext& context, const QRect& box);
+    // Draws the symbol into `box` (device pixels) with `scaleX`, `scaleY` device pixels per page
+    // unit; why it could not, or empty.
+    QString DrawSymbol(vp::Canvas& canvas, long double scaleX, long double scaleY,
+                       const VmBarcodeSymbol& symbol, const QRect& box) const;
+    void DrawError(vp::Canvas& canvas, const QRect& box, const QString& error) const;
     void ForgetEncoding();
 
     TVmBarcodeType m_type = bcCode128;
@@ -121,6 +128,7 @@ public:
 
 protected:
     QString PrintData() override { return m_text; }
+    QString DesignData() const override { return m_text; }
 
 private:
     QString m_text;

@@ -5,6 +5,7 @@
 #include "library/VmPrntr/VmPrntr.h"
 #include "platform/data/MemoryDataSet.h"
 #include "platform/draw/PageRender.h"
+#include "platform/draw/PainterCanvas.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -360,6 +361,32 @@ TEST_F(Barcodes, SymbolLargerThanItsBoxIsRefused)
             EXPECT_TRUE(code->LastError().contains(QStringLiteral("does not fit")));
         }
     }
+}
+
+// The design surface shows the symbol a fixed text prints, and the error a bad one gives.
+TEST_F(Barcodes, DesignSurfaceShowsTheSymbol)
+{
+    TVmBand* title = AddBand("Title", rbTitle, 1000);
+    auto* code = AddBarcode(title, "Qr", bcQRCode, QStringLiteral("on the design"), 0, 0, 400, 400);
+    code->SetModuleSize(2 * 254.0 / 96);
+    auto paint = [&] {
+        QImage image(code->Width(), code->Height(), QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        vp::PainterCanvas canvas(image, vp::DeviceInfo{});
+        code->PaintDesign(canvas);
+        return image;
+    };
+    const QImage look = paint();
+    EXPECT_EQ(Decode(look.scaled(look.size() * 3)), QStringList{QStringLiteral("QR-Code:on the design")});
+
+    code->SetBarcodeType(bcEAN13);
+    const QImage refused = paint();
+    EXPECT_EQ(Decode(refused.scaled(refused.size() * 3)), QStringList());
+    int red = 0;
+    for (int x = 0; x < refused.width(); ++x)
+        for (int y = 0; y < 20; ++y)
+            red += refused.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_GT(red, 5);
 }
 
 // Stored designs hold both printables with their settings.
