@@ -285,7 +285,7 @@ TEST_F(Barcodes, InvalidDataPrintsAnErrorNotACode)
         const char* name;
         TVmBarcodeType type;
         QString data;
-        const char* message;  // part of the printed error
+        const char* message;  // a piece of the printed error
     };
     const Case cases[] = {
         {"ean13-short", bcEAN13, QStringLiteral("12345678901"), "EAN-13 takes 12 digits"},
