@@ -1,8 +1,8 @@
 // The grouped items report people compare report engines on: orders grouped by order number,
 // five fields a line, a quantity total per order and for the whole report, page header and
 // footer with the page number. Runs on SQLite files of 10,000 and 100,000 rows made by
-// bench/gen-items-db.sh, into the page store with and without compression, into a CSV file, and
-// as a bare sqlite3 scan of the same query for comparison.
+// bench/gen-items-db.sh, into the page store with and without compression, into a CSV file and
+// an XLSX workbook, and as a bare sqlite3 scan of the same query for comparison.
 //
 //   build/bench/Vellum/bench_items_report                       every case, both sizes
 //   build/bench/Vellum/bench_items_report --benchmark_filter=Pages
@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QXmlStreamReader>
 
 #include "platform/core/Messages.h"
 
@@ -499,6 +500,55 @@ void BM_ExportCsv(benchmark::State& state)
     state.counters["csv_MB"] = QFileInfo(target).size() / 1048576.0;
 }
 
+// Detail lines of the XLSX export: rows whose first cell holds a number (the order number is
+// a value there; the group's caption in the same column is a text).
+qint64 XlsxDetailRows(const QString& path)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    if (!unzip.waitForFinished(600000) || unzip.exitCode() != 0)
+        return -1;
+    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    qint64 details = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"c")
+            continue;
+        const QString ref = xml.attributes().value(QLatin1String("r")).toString();
+        if (ref.size() > 1 && ref[0] == u'A' && ref[1].isDigit() && xml.attributes().value(QLatin1String("t")).isEmpty())
+            ++details;
+    }
+    return xml.hasError() ? -1 : details;
+}
+
+void BM_ExportXlsx(benchmark::State& state)
+{
+    const ItemsDb& db = Database(int(state.range(0)));
+    ItemsReport r(db);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("items.xlsx"));
+    {
+        Tally tally;
+        r.Hook(&tally);
+        TVmXLSXWorkbookFilter filter(target);
+        r.report->ExportReport(&filter);
+        r.Hook(nullptr);
+        const int pages = tally.lastPageFooter.mid(5).toInt();
+        CheckTally(tally, db.expected, pages, "XLSX export");
+        const qint64 details = XlsxDetailRows(target);
+        Check(details == db.expected.rows, "XLSX holds " + std::to_string(details) + " numeric order cells");
+    }
+
+    Measured m;
+    for (auto _ : state)
+        TimeIteration(state, m, [&] {
+            TVmXLSXWorkbookFilter filter(target);
+            r.report->ExportReport(&filter);
+        });
+    SetCounters(state, db.expected, m.seconds, 0, m.peakGainKB, 0);
+    state.counters["xlsx_MB"] = QFileInfo(target).size() / 1048576.0;
+}
+
 // The same query with sqlite3 alone, every column read as the report reads it (numbers as
 // numbers, the discount as a float), summing qty to check the scan.
 void BM_RawSqlite(benchmark::State& state)
@@ -612,6 +662,7 @@ void BM_ThreadedPreviewFirstPage(benchmark::State& state)
 ITEMS_CASE(BM_Pages, 10, 3);
 ITEMS_CASE(BM_PagesCompressed, 10, 3);
 ITEMS_CASE(BM_ExportCsv, 10, 3);
+ITEMS_CASE(BM_ExportXlsx, 5, 2);
 ITEMS_CASE(BM_RawSqlite, 200, 30);
 ITEMS_CASE(BM_ThreadedPreviewFirstPage, 20, 20);
 

@@ -40,6 +40,7 @@ inline constexpr VmExampleReport kExampleReports[] = {
     {"exprmemo", "exprmemo.vmd", "TfrmExprmemo", nullptr},
     {"formletter", "formletter.vmd", "TfrmFormLetter", AddFormLetterHandlers},
     {"needdata", "needdata.vmd", "TfrmNeedData", AddNeedDataHandlers},
+    {"invoice", "invoice.vmd", "TfrmInvoice", nullptr},
 };
 
 // The folder of the example designs: $VELLUM_DESIGN_DIR when set, else the source tree's

@@ -56,11 +56,16 @@ void TVmPrintContext::GrowBy(long double x, long double& total, bool& grown) con
 }
 
 void TVmPrintContext::Text(long double x, long double y, const vp::FontSpec& font,
-                           const QColor& color, TAlignment alignment, const QString& line) const
+                           const QColor& color, TAlignment alignment, const QString& line,
+                           const QVariant& value) const
 {
     if (vp::Canvas* canvas = Canvas(); canvas && !line.isEmpty())
         canvas->ExtTextOut(ToDeviceX(x), ToDeviceY(y), line);
-    if (m_textSink)
+    if (!m_textSink)
+        return;
+    if (value.isValid())
+        m_textSink->PlaceValue(x, y, font, color, alignment, line, value);
+    else
         m_textSink->PlaceText(x, y, font, color, alignment, line);
 }
 

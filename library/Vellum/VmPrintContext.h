@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <QVariant>
 
 namespace vp {
 class Canvas;
@@ -49,9 +50,10 @@ public:
 
     // One line of text with its top-left, top-right or top-centre reference point at (x, y) in
     // page units, as `alignment` says: drawn in the canvas's current font and alignment when
-    // drawing, and handed to the export.
+    // drawing, and handed to the export, with the number or date it shows when `value` holds
+    // one.
     void Text(long double x, long double y, const vp::FontSpec& font, const QColor& color,
-              TAlignment alignment, const QString& line) const;
+              TAlignment alignment, const QString& line, const QVariant& value = {}) const;
     // The frame's lines around the box, when drawing.
     void DrawFrame(const TVmFrame& frame, long double left, long double top, long double width,
                    long double height) const;

@@ -19,6 +19,13 @@ struct VmExportTexts {
     QString CsvDescription = QStringLiteral("Comma separated text file");
     QString HtmlName = QStringLiteral("HTML document");
     QString HtmlDescription = QStringLiteral("HTML document for web publishing");
+    QString XlsxName = QStringLiteral("Excel workbook");
+    QString XlsxDescription = QStringLiteral("Excel workbook (XLSX) with numbers and dates as values");
+    // Worksheet names: the whole report's, a page's (%1 its number), and the worksheet that
+    // takes the rows beyond a worksheet's limit (%1 the first one's name, %2 its number).
+    QString XlsxReportSheet = QStringLiteral("Report");
+    QString XlsxPageSheet = QStringLiteral("Page %1");
+    QString XlsxMoreSheet = QStringLiteral("%1 (%2)");
 
     // %1 is the file name, %2 the system's reason.
     QString CannotCreate = QStringLiteral("Cannot create the export file %1: %2");

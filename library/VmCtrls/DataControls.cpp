@@ -55,6 +55,34 @@ bool IsNumberOrDateKind(vp::FieldKind kind)
     }
 }
 
+// The number or date a field's text shows, for exports that keep values; null for the rest.
+QVariant ExportValue(const vp::Field& field)
+{
+    using K = vp::FieldKind;
+    if (field.IsNull())
+        return QVariant();
+    switch (field.Kind()) {
+    case K::Integer:
+    case K::SmallInt:
+    case K::Word:
+    case K::AutoInc:
+    case K::LargeInt:
+        return double(field.AsLargeInt());
+    case K::Float:
+    case K::Currency:
+    case K::BCD:
+        return field.AsFloat();
+    case K::Date:
+        return field.AsDateTime().date();
+    case K::Time:
+        return field.AsDateTime().time();
+    case K::DateTime:
+        return field.AsDateTime();
+    default:
+        return QVariant();
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -140,14 +168,19 @@ void TVmDBText::PrintAt(const TVmPrintContext& context, int x, int y)
                            ? m_dataSet->Fields(m_boundIndex)
                            : nullptr;
     }
+    SetExportValue(QVariant());
     if (!m_boundField) {
         SetPrintText(QString());
     } else {
         try {
-            if (m_memoMode)
+            if (m_memoMode) {
                 SetLines(SplitLines(m_boundField->AsString()));
-            else
+            } else {
                 SetPrintText(FormattedValue());
+                // Only an export keeps values: a run into pages does not read them.
+                if (context.TextSink())
+                    SetExportValue(ExportValue(*m_boundField));
+            }
         } catch (...) {
             // A value that cannot be read or formatted prints as nothing for this record.
             SetPrintText(QString());
@@ -336,6 +369,10 @@ void TVmExpr::PrintAt(const TVmPrintContext& context, int x, int y)
         break;
     }
     SetPrintText(text);
+    SetExportValue(!context.TextSink()          ? QVariant()
+                   : r.ValueKind == evkInteger ? QVariant(double(r.IntValue))
+                   : r.ValueKind == evkFloat   ? QVariant(double(r.FloatValue))
+                                               : QVariant());
     InvalidateLayout();
     TVmCustomLabel::PrintAt(context, x, y);
     // A text continued on the next page computes its value again: the totals stay until the

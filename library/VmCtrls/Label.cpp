@@ -558,6 +558,8 @@ bool TVmCustomLabel::TakeOnPrintText(long double& height, long double& lineHeigh
     if (value == m_printText)
         return false;
     m_printText = value;
+    // The handler's text shows something else than the value.
+    m_exportValue = QVariant();
     LayOutText();
     return true;
 }
@@ -611,9 +613,11 @@ qsizetype TVmCustomLabel::PrintLines(const TVmPrintContext& context, const TextB
         return true;
     };
     const qsizetype count = m_laidOutLines.size();
+    // A value stands for the whole text: a wrapped one has no single line that shows it.
+    const QVariant value = count == 1 ? m_exportValue : QVariant();
     qsizetype printed = 0;
     while (NextLine < count && fits()) {
-        context.Text(x, y, Font()->Spec(), Color(), alignment, m_laidOutLines.at(NextLine));
+        context.Text(x, y, Font()->Spec(), Color(), alignment, m_laidOutLines.at(NextLine), value);
         y += box.lineHeight;
         ++NextLine;
         ++printed;

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class TVmCustomLabel : public TVmPrintable {
     Q_OBJECT
@@ -85,6 +86,11 @@ protected:
     void FontChanged() override;
     void Loaded() override;
 
+    // The number or date the text of this print shows, handed to the export with the text when
+    // the text is one line and OnPrint left it as it was; null for a plain text. Data
+    // controls set it before each print.
+    void SetExportValue(const QVariant& value) { m_exportValue = value; }
+
     // Prints the laid-out lines into the box (page units), stretching the band when allowed.
     void PrintLinesAt(const TVmPrintContext& context, long double left, long double top,
                       long double width, long double height, long double lineHeight,
@@ -125,6 +131,7 @@ private:
     RunBox m_runBox;
     QString m_caption;
     QString m_printText;
+    QVariant m_exportValue;
     QStringList m_lines;
     QStringList m_laidOutLines;
     bool m_autoSize = true;

@@ -3,9 +3,11 @@
 
 #include "library/Vellum/Vellum.h"
 #include "library/VmCtrls/VmCtrls.h"
+#include "library/VmExtra/VmExtra.h"
 #include "library/VmExport/VmCSVFilter.h"
 #include "library/VmExport/VmHTMLFilter.h"
 #include "library/VmExport/VmTextFilter.h"
+#include "library/VmExport/VmXLSXFilter.h"
 #include "library/VmExpr/VmEvEnvironment.h"
 #include "platform/data/MemoryDataSet.h"
 #include "platform/data/Query.h"
@@ -122,9 +124,12 @@ void RegisterOnce()
     r.AddClass<TVmExprMemo>(QStringLiteral("TVmExprMemo"));
     r.AddClass<TVmShape>(QStringLiteral("TVmShape"));
     r.AddClass<TVmDBImage>(QStringLiteral("TVmDBImage"));
+    r.AddClass<TVmBarcode>(QStringLiteral("TVmBarcode"));
+    r.AddClass<TVmDBBarcode>(QStringLiteral("TVmDBBarcode"));
     r.AddClass<TVmTextFilter>(QStringLiteral("TVmTextFilter"));
     r.AddClass<TVmCSVFilter>(QStringLiteral("TVmCSVFilter"));
     r.AddClass<TVmHTMLFilter>(QStringLiteral("TVmHTMLFilter"));
+    r.AddClass<TVmXLSXFilter>(QStringLiteral("TVmXLSXFilter"));
 
     r.AddEvent<TCustomVellum, TVmReportBeforePrintEvent>(QStringLiteral("BeforePrint"), &TCustomVellum::BeforePrint);
     r.AddEvent<TCustomVellum, TVmAfterPrintEvent>(QStringLiteral("AfterPrint"), &TCustomVellum::AfterPrint);

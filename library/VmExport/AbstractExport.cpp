@@ -90,7 +90,21 @@ void TVmAbstractExportFilter::PlaceText(long double x, long double y, const vp::
 {
     // Every text counts for the columns, also one on no line.
     m_columns->AddPosition(x);
-    m_texts->Add(TTextEntry{text, x, y, alignment, font});
+    m_texts->Add(TTextEntry{text, x, y, alignment, font, m_placedValue ? *m_placedValue : QVariant()});
+}
+
+void TVmAbstractExportFilter::PlaceValue(long double x, long double y, const vp::FontSpec& font,
+                                         const QColor& background, TAlignment alignment,
+                                         const QString& text, const QVariant& value)
+{
+    // Through PlaceText, so that a filter that overrides it still sees every text; the base's
+    // PlaceText keeps the value with it.
+    m_placedValue = &value;
+    struct Reset {
+        const QVariant*& slot;
+        ~Reset() { slot = nullptr; }
+    } reset{m_placedValue};
+    PlaceText(x, y, font, background, alignment, text);
 }
 
 void TVmAbstractExportFilter::ClearPage()
@@ -178,7 +192,15 @@ TVmAbstractExportFilter::Cell TVmAbstractExportFilter::CellAt(int line, int colu
     if (it == m_cellColumns.end() || it->first != column)
         return {};
     const TTextEntry& entry = (*m_cellTexts)[size_t(it->second)];
-    return {entry.Text, &entry.Font};
+    return {entry.Text, &entry.Font, entry.Value};
+}
+
+long double TVmAbstractExportFilter::ColumnPosition(int column) const
+{
+    for (const TVmPositionEntry& entry : m_columns->Entries())
+        if (entry.Number == column)
+            return entry.ExactValue;
+    return 0;
 }
 
 void TVmAbstractExportFilter::WriteText(const QString& text)

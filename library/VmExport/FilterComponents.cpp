@@ -1,11 +1,13 @@
 #include "library/VmExport/VmCSVFilter.h"
 #include "library/VmExport/VmHTMLFilter.h"
 #include "library/VmExport/VmTextFilter.h"
+#include "library/VmExport/VmXLSXFilter.h"
 
 #include "library/VmExport/VmAsciiExportFilter.h"
 #include "library/VmExport/VmCommaSeparatedFilter.h"
 #include "library/VmPrntr/VmExportFilterLibrary.h"
 #include "library/VmExport/VmHTMLDocumentFilter.h"
+#include "library/VmExport/VmXLSXWorkbookFilter.h"
 
 TVmTextFilter::TVmTextFilter(vp::Component* owner) : vp::Component(owner)
 {
@@ -57,4 +59,25 @@ TVmHTMLFilter::TVmHTMLFilter(vp::Component* owner) : vp::Component(owner)
 TVmHTMLFilter::~TVmHTMLFilter()
 {
     ExportFilterLibrary().RemoveFilter(VmExportFilterClass<TVmHTMLDocumentFilter>);
+}
+
+TVmXLSXFilter::TVmXLSXFilter(vp::Component* owner) : vp::Component(owner)
+{
+    ExportFilterLibrary().AddFilter(VmExportFilterClass<TVmXLSXWorkbookFilter>);
+    SetVmXlsxSheetPerPage(false);
+}
+
+TVmXLSXFilter::~TVmXLSXFilter()
+{
+    ExportFilterLibrary().RemoveFilter(VmExportFilterClass<TVmXLSXWorkbookFilter>);
+}
+
+bool TVmXLSXFilter::SheetPerPage() const
+{
+    return VmXlsxSheetPerPage();
+}
+
+void TVmXLSXFilter::SetSheetPerPage(bool on)
+{
+    SetVmXlsxSheetPerPage(on);
 }

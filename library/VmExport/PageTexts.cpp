@@ -4,12 +4,14 @@
 #include "platform/core/Rounding.h"
 #include "library/VmPrntr/VmPrntr.h"
 
+#include <QDateTime>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <queue>
+#include <utility>
 
 namespace {
 
@@ -19,8 +21,55 @@ constexpr qint64 kReadBlock = 64 * 1024;
 constexpr qint64 kWriteBlock = 1024 * 1024;
 
 // Record: length of what follows (quint32), arrival (quint64), X and Y (the long double's
-// bytes), font index (qint32), alignment (qint32), then the text in UTF-8.
-constexpr qint64 kFixedPart = 8 + 2 * qint64(sizeof(long double)) + 4 + 4;
+// bytes), font index (qint32), alignment (qint32), the value's kind (quint8) and payload
+// (double), then the text in UTF-8.
+constexpr qint64 kFixedPart = 8 + 2 * qint64(sizeof(long double)) + 4 + 4 + 1 + 8;
+
+enum ValueKind : quint8 { NoValue, NumberValue, DateValue, TimeValue, DateTimeValue };
+constexpr double kMsecsPerDay = 86400000.0;
+
+// A value as one kind and one double: days and milliseconds are whole numbers far below 2^53,
+// so dates and times come back exactly.
+std::pair<quint8, double> PackValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return {NoValue, 0};
+    case QMetaType::QDate:
+        return {DateValue, double(value.toDate().toJulianDay())};
+    case QMetaType::QTime:
+        return {TimeValue, double(value.toTime().msecsSinceStartOfDay())};
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return {DateTimeValue,
+                double(dt.date().toJulianDay()) * kMsecsPerDay + dt.time().msecsSinceStartOfDay()};
+    }
+    default:
+        return {NumberValue, value.toDouble()};
+    }
+}
+
+QVariant UnpackValue(quint8 kind, double payload)
+{
+    switch (kind) {
+    case NumberValue:
+        return payload;
+    case DateValue:
+        return QDate::fromJulianDay(qint64(payload));
+    case TimeValue:
+        return QTime::fromMSecsSinceStartOfDay(int(payload));
+    case DateTimeValue: {
+        const qint64 msecs = qint64(payload);
+        const qint64 day = msecs / qint64(kMsecsPerDay);
+        // The wall time as it was: in UTC no clock change can move it.
+        return QDateTime(QDate::fromJulianDay(day),
+                         QTime::fromMSecsSinceStartOfDay(int(msecs - day * qint64(kMsecsPerDay))),
+                         Qt::UTC);
+    }
+    default:
+        return QVariant();
+    }
+}
 
 void PutBytes(QByteArray& out, const void* data, qint64 size)
 {
@@ -76,6 +125,12 @@ public:
         p += 4;
         out.Entry.Alignment = TAlignment(qFromLittleEndian<qint32>(p));
         p += 4;
+        const quint8 kind = quint8(*p);
+        p += 1;
+        double payload;
+        std::memcpy(&payload, p, sizeof(double));
+        p += sizeof(double);
+        out.Entry.Value = UnpackValue(kind, payload);
         out.Entry.Font = m_fonts[size_t(font)];
         out.Entry.Text = QString::fromUtf8(p, length - kFixedPart);
         out.Key = LineKey(out.Entry.Y);
@@ -225,6 +280,9 @@ void VmPageTexts::AppendRecord(QByteArray& out, const Held& held)
     PutBytes(out, &held.Entry.Y, sizeof(long double));
     PutInt<qint32>(out, FontIndex(held.Entry.Font));
     PutInt<qint32>(out, qint32(held.Entry.Alignment));
+    const auto [kind, payload] = PackValue(held.Entry.Value);
+    out.append(char(kind));
+    PutBytes(out, &payload, sizeof(double));
     out.append(text);
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <utility>
@@ -40,6 +41,10 @@ public:
     void OpenPage() override;
     void PlaceText(long double x, long double y, const vp::FontSpec& font,
                    const QColor& background, TAlignment alignment, const QString& text) override;
+    // Keeps the value with the text (CellAt hands both out); the text goes through PlaceText.
+    void PlaceValue(long double x, long double y, const vp::FontSpec& font,
+                    const QColor& background, TAlignment alignment, const QString& text,
+                    const QVariant& value) override;
 
     // Opens the output: the base creates (or empties) the file.
     virtual void CreateStream(const QString& fileName);
@@ -51,6 +56,7 @@ public:
     struct Cell {
         QString Text;
         const vp::FontSpec* Font = nullptr;  // none for an empty cell; valid until the next call
+        QVariant Value;                      // the number or date the text shows, if any
     };
     // The first text received at that line and column of the processed page. Lines are read
     // from the page in order: asking for them in ascending order, as StorePage does, reads the
@@ -62,6 +68,10 @@ public:
     void SetMemoryBudget(qint64 bytes);
     // The current page's texts went to a temporary file.
     bool PageSpilled() const;
+
+    // Where the texts of a column of the processed page stand: the first position seen for it
+    // (0.1 mm), 0 for a column the page does not have.
+    long double ColumnPosition(int column) const;
 
     int LineTotal() const { return m_lineTotal; }
     int ColumnTotal() const { return m_columnTotal; }
@@ -96,6 +106,7 @@ private:
     std::unique_ptr<TVmExportFile> m_file;
     QIODevice* m_output = nullptr;
     QByteArray m_pending;
+    const QVariant* m_placedValue = nullptr;  // the value of the text PlaceValue is placing
     vp::FontSpec m_baseFont;
     long double m_cellWidth = 0;
     long double m_lineHeight = 0;

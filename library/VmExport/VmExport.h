@@ -1,6 +1,6 @@
 #pragma once
 
-// Text, CSV and HTML export, and the components that offer them in the save dialog of every
+// Text, CSV, HTML and XLSX export, and the components that offer them in the save dialog of every
 // preview while they exist.
 
 #include "library/VmExport/VmAbstractExportFilter.h"
@@ -12,3 +12,5 @@
 #include "library/VmExport/VmHTMLDocumentFilter.h"
 #include "library/VmExport/VmHTMLFilter.h"
 #include "library/VmExport/VmTextFilter.h"
+#include "library/VmExport/VmXLSXFilter.h"
+#include "library/VmExport/VmXLSXWorkbookFilter.h"

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <unordered_map>
@@ -53,6 +54,8 @@ struct TTextEntry {
     long double Y = 0;
     TAlignment Alignment = taLeftJustify;
     vp::FontSpec Font;
+    // The number (double) or date (QDate, QTime, QDateTime) behind the text; null for a text.
+    QVariant Value;
 };
 
 struct TVmPositionEntry {

@@ -59,6 +59,13 @@ void TVmExportFilter::PlaceText(long double, long double, const vp::FontSpec&, c
 {
 }
 
+void TVmExportFilter::PlaceValue(long double x, long double y, const vp::FontSpec& font,
+                                 const QColor& background, TAlignment alignment,
+                                 const QString& text, const QVariant&)
+{
+    PlaceText(x, y, font, background, alignment, text);
+}
+
 TVmExportFilterLibraryEntry::TVmExportFilterLibraryEntry(TVmExportFilterClass entryClass,
                                                          QString filterName,
                                                          QString filterExtension)

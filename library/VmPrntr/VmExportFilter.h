@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -48,6 +49,11 @@ public:
     // right end or centre of the line), Y the top of the line.
     virtual void PlaceText(long double x, long double y, const vp::FontSpec& font,
                            const QColor& background, TAlignment alignment, const QString& text);
+    // A text that shows one number or date: `value` holds it (a double, or a QDate, QTime or
+    // QDateTime) for filters that store values rather than texts. The base places the text.
+    virtual void PlaceValue(long double x, long double y, const vp::FontSpec& font,
+                            const QColor& background, TAlignment alignment, const QString& text,
+                            const QVariant& value);
 
     TVmPrinter* SourceDevice() const { return m_sourceDevice; }
     void SetSourceDevice(TVmPrinter* device) { m_sourceDevice = device; }

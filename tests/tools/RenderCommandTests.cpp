@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -103,6 +104,13 @@ TEST_F(RenderCommand, WritesEveryFormat)
         {"text", Args({"--out", "out/people.txt"}), Args({"people.txt"}), HoldsThePeople},
         {"csv", Args({"--out", "out/people.csv"}), Args({"people.csv"}), HoldsThePeople},
         {"html", Args({"--out", "out/people.html"}), Args({"people.html"}), HoldsThePeople},
+        {"xlsx", Args({"--out", "out/people.xlsx"}), Args({"people.xlsx"}),
+         [](const QString& f) {
+             QProcess unzip;
+             unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), f, QStringLiteral("xl/worksheets/sheet1.xml")});
+             ASSERT_TRUE(unzip.waitForFinished(60000));
+             EXPECT_TRUE(unzip.readAllStandardOutput().contains("Brendan"));
+         }},
         {"format-over-name", Args({"--format", "csv", "--out", "out/people.data"}), Args({"people.data"}),
          [](const QString& f) { EXPECT_TRUE(ReadFile(f).contains("\"Brendan\"")); }},
     };

@@ -28,9 +28,9 @@ namespace {
 
 const char* const kUsage =
     "render DESIGN --out FILE [--report NAME] [--db ALIAS=TARGET] [--param NAME=VALUE] [--format F] [--quiet]   "
-    "run a design's report into .vmp, .pdf, .png (FILE with %d), .txt, .csv or .htm";
+    "run a design's report into .vmp, .pdf, .png (FILE with %d), .txt, .csv, .htm or .xlsx";
 
-enum class Format { Prepared, Pdf, Png, Text, Csv, Html };
+enum class Format { Prepared, Pdf, Png, Text, Csv, Html, Xlsx };
 
 struct Options {
     QString design;
@@ -76,6 +76,8 @@ std::optional<Format> FormatNamed(const QString& name)
         return Format::Csv;
     if (n == QLatin1String("htm") || n == QLatin1String("html"))
         return Format::Html;
+    if (n == QLatin1String("xlsx"))
+        return Format::Xlsx;
     return std::nullopt;
 }
 
@@ -134,7 +136,7 @@ std::variant<Options, QString> ParseOptions(const QStringList& args)
         } else if (arg == QLatin1String("--format")) {
             o.format = FormatNamed(*v);
             if (!o.format)
-                return QStringLiteral("--format takes vmp, pdf, png, txt, csv or htm, not '%1'").arg(*v);
+                return QStringLiteral("--format takes vmp, pdf, png, txt, csv, htm or xlsx, not '%1'").arg(*v);
         } else {
             const auto pair = NameValue(*v);
             if (!pair || pair->first.isEmpty())
@@ -156,7 +158,7 @@ std::variant<Options, QString> ParseOptions(const QStringList& args)
     if (!o.format) {
         o.format = FormatNamed(QFileInfo(o.out).suffix());
         if (!o.format)
-            return QStringLiteral("cannot tell the format of %1: name it .vmp, .pdf, .png, .txt, .csv or .htm, or give "
+            return QStringLiteral("cannot tell the format of %1: name it .vmp, .pdf, .png, .txt, .csv, .htm or .xlsx, or give "
                                   "--format")
                 .arg(o.out);
     }
@@ -198,6 +200,7 @@ std::unique_ptr<TVmExportFilter> MakeFilter(Format format, const QString& file)
     case Format::Text: return std::make_unique<TVmAsciiExportFilter>(file);
     case Format::Csv: return std::make_unique<TVmCommaSeparatedFilter>(file);
     case Format::Html: return std::make_unique<TVmHTMLDocumentFilter>(file);
+    case Format::Xlsx: return std::make_unique<TVmXLSXWorkbookFilter>(file);
     default: return nullptr;
     }
 }

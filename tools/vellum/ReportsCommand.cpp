@@ -16,7 +16,7 @@
 namespace {
 
 // Runs `report` into the page store and writes the prepared-report file, a PNG per page and
-// the three exports under `base`.
+// the exports under `base`.
 QStringList Render(TVellum* report, const QDir& dir, const QString& base)
 {
     QStringList written;
@@ -38,6 +38,7 @@ QStringList Render(TVellum* report, const QDir& dir, const QString& base)
     const QString txt = dir.absoluteFilePath(base + QStringLiteral(".txt"));
     const QString csv = dir.absoluteFilePath(base + QStringLiteral(".csv"));
     const QString htm = dir.absoluteFilePath(base + QStringLiteral(".htm"));
+    const QString xlsx = dir.absoluteFilePath(base + QStringLiteral(".xlsx"));
     {
         TVmAsciiExportFilter filter(txt);
         report->ExportReport(&filter);
@@ -50,7 +51,11 @@ QStringList Render(TVellum* report, const QDir& dir, const QString& base)
         TVmHTMLDocumentFilter filter(htm);
         report->ExportReport(&filter);
     }
-    written << txt << csv << htm;
+    {
+        TVmXLSXWorkbookFilter filter(xlsx);
+        report->ExportReport(&filter);
+    }
+    written << txt << csv << htm << xlsx;
     return written;
 }
 
