@@ -47,8 +47,9 @@ public:
     // Takes the page geometry, the page footers' room and the band widths, and puts the cursor
     // where the run starts.
     void Begin();
-    // The expression constants that follow the page and column numbers.
-    void FollowNumbers(TVmEvElement* pageNumber, TVmEvElement* columnNumber);
+    // The expression constants that follow the page and column numbers and the total of pages.
+    void FollowNumbers(TVmEvElement* pageNumber, TVmEvElement* columnNumber,
+                       TVmEvElement* pageTotal);
 
     // Page side (PageComposer.cpp).
     void EmitBand(TVmCustomBand* band) { EmitBand(band, false); }
@@ -96,6 +97,7 @@ private:
     long double ComputePageFooterHeight() const;
     bool ContinuousPage() const;
     void StoreColumnNumber() const;
+    void StorePageTotal() const;
 
     TCustomVellum& m_report;
     TVmPrinter* m_device;
@@ -103,6 +105,7 @@ private:
     bool m_draw;
     bool m_appending;
     bool m_endsDocument;
+    bool m_continuous;
     int m_startCursorY;
     int m_startPageCounter;
     Geometry m_page;
@@ -111,6 +114,7 @@ private:
     std::unordered_map<const TVmCustomBand*, long double> m_bandWidths;
     TVmEvElement* m_pageNumber = nullptr;
     TVmEvElement* m_columnNumber = nullptr;
+    TVmEvElement* m_pageTotal = nullptr;
     int m_columnChange = 0;
     // Height of the page footers as the run started: where each page's footer goes, also after
     // a bottom-aligned summary stopped reserving room for the last one.

@@ -19,6 +19,8 @@ struct VmExportTexts {
     QString CsvDescription = QStringLiteral("Comma separated text file");
     QString HtmlName = QStringLiteral("HTML document");
     QString HtmlDescription = QStringLiteral("HTML document for web publishing");
+    QString PdfName = QStringLiteral("PDF document");
+    QString PdfDescription = QStringLiteral("PDF document with searchable text and embedded fonts");
 
     // %1 is the file name, %2 the system's reason.
     QString CannotCreate = QStringLiteral("Cannot create the export file %1: %2");

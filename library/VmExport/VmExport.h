@@ -1,6 +1,6 @@
 #pragma once
 
-// Text, CSV and HTML export, and the components that offer them in the save dialog of every
+// Text, CSV, HTML and PDF export, and the components that offer them in the save dialog of every
 // preview while they exist.
 
 #include "library/VmExport/VmAbstractExportFilter.h"
@@ -11,4 +11,6 @@
 #include "library/VmPrntr/VmExportFilterLibrary.h"
 #include "library/VmExport/VmHTMLDocumentFilter.h"
 #include "library/VmExport/VmHTMLFilter.h"
+#include "library/VmExport/VmPDFDocumentFilter.h"
+#include "library/VmExport/VmPDFFilter.h"
 #include "library/VmExport/VmTextFilter.h"

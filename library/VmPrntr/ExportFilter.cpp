@@ -59,6 +59,13 @@ void TVmExportFilter::PlaceText(long double, long double, const vp::FontSpec&, c
 {
 }
 
+bool TVmExportFilter::DrawsPages() const
+{
+    return false;
+}
+
+void TVmExportFilter::ExportPage(const vp::Metafile&) {}
+
 TVmExportFilterLibraryEntry::TVmExportFilterLibraryEntry(TVmExportFilterClass entryClass,
                                                          QString filterName,
                                                          QString filterExtension)
