@@ -234,16 +234,38 @@ public:
                 l->OnPrint = nullptr;
             return;
         }
-        m_fields[0]->OnPrint = [tally](TVmCustomLabel*, QString&) { ++tally->details; };
-        m_fields[3]->OnPrint = [tally](TVmCustomLabel*, QString& v) { tally->detailQty += v.toLongLong(); };
-        m_groupOrder->OnPrint = [tally](TVmCustomLabel*, QString&) { ++tally->orderHeaders; };
-        m_orderTotal->OnPrint = [tally](TVmCustomLabel*, QString& v) {
+        // A counting run before the drawing one prints everything too: it is not counted.
+        TVellum* rep = report;
+        m_fields[0]->OnPrint = [tally, rep](TVmCustomLabel*, QString&) {
+            if (!rep->CountingPass())
+                ++tally->details;
+        };
+        m_fields[3]->OnPrint = [tally, rep](TVmCustomLabel*, QString& v) {
+            if (!rep->CountingPass())
+                tally->detailQty += v.toLongLong();
+        };
+        m_groupOrder->OnPrint = [tally, rep](TVmCustomLabel*, QString&) {
+            if (!rep->CountingPass())
+                ++tally->orderHeaders;
+        };
+        m_orderTotal->OnPrint = [tally, rep](TVmCustomLabel*, QString& v) {
+            if (rep->CountingPass())
+                return;
             ++tally->orderFooters;
             tally->orderTotals += v.toLongLong();
         };
-        m_reportTotal->OnPrint = [tally](TVmCustomLabel*, QString& v) { tally->summary = v; };
-        m_footerPage->OnPrint = [tally](TVmCustomLabel*, QString& v) { tally->lastPageFooter = v; };
-        m_title->OnPrint = [tally](TVmCustomLabel*, QString&) { ++tally->titles; };
+        m_reportTotal->OnPrint = [tally, rep](TVmCustomLabel*, QString& v) {
+            if (!rep->CountingPass())
+                tally->summary = v;
+        };
+        m_footerPage->OnPrint = [tally, rep](TVmCustomLabel*, QString& v) {
+            if (!rep->CountingPass())
+                tally->lastPageFooter = v;
+        };
+        m_title->OnPrint = [tally, rep](TVmCustomLabel*, QString&) {
+            if (!rep->CountingPass())
+                ++tally->titles;
+        };
     }
 
     // Content height of the whole report without page headers and footers, in 0.1 mm: a lower

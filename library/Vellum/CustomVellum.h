@@ -207,6 +207,9 @@ public:
     void SetSkipNextPageBreak(bool on);
     // Whether the run draws pages (false while only texts go to an export).
     bool DrawPass() const;
+    // Whether the run in progress only counts the pages for the total, before the run that
+    // draws or exports them: handlers with effects beyond the page may skip it.
+    bool CountingPass() const;
     TVmExportFilter* ExportTarget() const;
     // Datasets gathered for a run; null outside one.
     TVmDataSetList* RunDataSets() const;

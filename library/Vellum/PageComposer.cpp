@@ -86,6 +86,7 @@ TVmPageComposer::TVmPageComposer(TCustomVellum& report, TVmPrinter* device,
       m_appending(options.Appending),
       m_endsDocument(options.EndsDocument),
       m_continuous(options.ContinuousPage),
+      m_counting(options.CountingPages),
       m_startCursorY(options.CursorY),
       m_startPageCounter(options.PageCounter)
 {

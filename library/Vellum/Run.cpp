@@ -279,6 +279,11 @@ bool TCustomVellum::DrawPass() const
     return !m_composer || m_composer->Draw();
 }
 
+bool TCustomVellum::CountingPass() const
+{
+    return m_composer && m_composer->Counting();
+}
+
 TVmExportFilter* TCustomVellum::ExportTarget() const
 {
     return m_composer ? m_composer->ExportTarget() : nullptr;

@@ -42,6 +42,7 @@ public:
     TVmPrinter* Device() const { return m_device; }
     TVmExportFilter* ExportTarget() const { return m_exportTarget; }
     bool Draw() const { return m_draw; }
+    bool Counting() const { return m_counting; }
     TVmDataSetList& DataSets() { return m_dataSets; }
 
     // Takes the page geometry, the page footers' room and the band widths, and puts the cursor
@@ -106,6 +107,7 @@ private:
     bool m_appending;
     bool m_endsDocument;
     bool m_continuous;
+    bool m_counting;
     int m_startCursorY;
     int m_startPageCounter;
     Geometry m_page;

@@ -61,6 +61,7 @@ void TVmPDFDocumentFilter::BeginExport(int pageWidth, int pageLength, const vp::
     m_writer = std::make_unique<vp::PdfPageWriter>(*m_file, DocumentTitle());
     m_pageWidth = pageWidth;
     m_pageLength = pageLength;
+    m_pagesWritten = 0;
     TVmExportFilter::BeginExport(pageWidth, pageLength, font);
 }
 
@@ -70,11 +71,12 @@ void TVmPDFDocumentFilter::ExportPage(const vp::Metafile& page)
     if (!ExportActive() || !m_writer)
         return;
     m_writer->AddPage(page);
+    ++m_pagesWritten;
 }
 
 int TVmPDFDocumentFilter::PagesWritten() const
 {
-    return m_writer ? m_writer->PageCount() : 0;
+    return m_pagesWritten;
 }
 
 void TVmPDFDocumentFilter::EndExport()

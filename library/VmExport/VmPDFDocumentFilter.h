@@ -33,7 +33,8 @@ public:
     void EndExport() override;
     void AbandonExport() override;
 
-    // Pages written to the document so far.
+    // Pages of the report written to the document by the last export (an empty report's blank
+    // sheet is none).
     int PagesWritten() const;
 
 private:
@@ -44,4 +45,5 @@ private:
     // The report's paper in 0.1 mm, for the blank sheet of an empty report.
     int m_pageWidth = 0;
     int m_pageLength = 0;
+    int m_pagesWritten = 0;
 };

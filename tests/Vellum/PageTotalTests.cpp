@@ -121,14 +121,19 @@ TEST_F(PageTotalTest, NamedExpressionReadsTheTotal)
     Build(60, false);
     report->Functions()->Define(QStringLiteral("OFPAGES"), QStringLiteral("PageCount"));
     std::vector<int> totals;
-    report->OnEndPage = [&totals](QObject* sender) {
-        TVmEvResult r;
-        static_cast<TCustomVellum*>(sender)->Functions()->ValueOf(QStringLiteral("OFPAGES"), r);
-        totals.push_back(r.IntValue);
+    std::vector<bool> counting;
+    report->OnEndPage = [&](QObject* sender) {
+        auto* r = static_cast<TCustomVellum*>(sender);
+        TVmEvResult value;
+        r->Functions()->ValueOf(QStringLiteral("OFPAGES"), value);
+        totals.push_back(value.IntValue);
+        counting.push_back(r->CountingPass());
     };
     EXPECT_TRUE(report->UsesPageTotal());
     Run();
     EXPECT_EQ(totals, (std::vector<int>{1, 2, 3, 3, 3, 3}));
+    EXPECT_EQ(counting, (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_FALSE(report->CountingPass());
     EXPECT_EQ(runs, 2);
 }
 
