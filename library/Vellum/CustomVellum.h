@@ -320,6 +320,8 @@ private:
     TVmPageComposer* m_composer = nullptr;
     // The run's device, for a cancel from another thread.
     std::atomic<TVmPrinter*> m_runDevice{nullptr};
+    // The device of a counting run in progress, which a cancel stops too.
+    std::atomic<TVmPrinter*> m_countingDevice{nullptr};
     TVmRunState m_lastRun;
     QStringList m_description;
     QString m_reportTitle;

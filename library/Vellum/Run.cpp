@@ -72,6 +72,8 @@ void TCustomVellum::CancelRun()
     m_cancelRequested = true;
     if (TVmPrinter* device = m_runDevice.load())
         device->RequestCancel();
+    if (TVmPrinter* device = m_countingDevice.load())
+        device->RequestCancel();
 }
 
 void TCustomVellum::ApplyPrinterSettings()
@@ -367,7 +369,10 @@ public:
         : m_report(report), m_options(options), m_composer(report, device, options), m_claim(claim)
     {
         report.m_composer = &m_composer;
-        report.m_runDevice = device;
+        // A counting run leaves the run's device in place: a cancel, or a window closing on
+        // that device, stops the count as it would the run.
+        if (!options.CountingPages)
+            report.m_runDevice = device;
         if (!claim.Claimed && !claim.KeepCancel)
             report.m_cancelRequested = false;
     }
@@ -470,8 +475,10 @@ void TCustomVellum::Run(const TVmRunOptions& options, Claim claim)
         RunPass(options, claim);
         return;
     }
-    if (!claim.Claimed)
+    if (!claim.Claimed) {
         m_cancelRequested = false;
+        m_runDevice = options.Device ? options.Device : m_outputDevice.data();
+    }
     TVmRunOptions drawing = options;
     try {
         drawing.PageTotal = CountPages(options);
@@ -498,13 +505,11 @@ int TCustomVellum::CountPages(const TVmRunOptions& options)
         options.ContinuousPage || (options.ExportTarget && options.ExportTarget->ContinuousPage());
     counting.Draw = false;
     counting.CountingPages = true;
-    // A cancel reaches the run's device: the counting one while it counts, then again the one
-    // the run was claimed on.
-    struct RestoreDevice {
+    struct Counting {
         std::atomic<TVmPrinter*>& device;
-        TVmPrinter* before;
-        ~RestoreDevice() { device = before; }
-    } restore{m_runDevice, m_runDevice.load()};
+        ~Counting() { device = nullptr; }
+    } during{m_countingDevice};
+    m_countingDevice = &device;
     RunPass(counting, Claim{true, true});
     return m_lastRun.PageCounter;
 }
@@ -573,9 +578,10 @@ void TCustomVellum::PrepareRun(RunScope& run)
     Functions()->SetDatasetList(&run.Composer().DataSets());
     Functions()->Open();
     run.functionsOpen = true;
+    // A PAGECOUNT of the report's own keeps its value.
+    TVmEvElement* total = run.pageTotalDefined ? Functions()->ConstantOf(pageTotal) : nullptr;
     run.Composer().FollowNumbers(Functions()->ConstantOf(QStringLiteral("PAGENUMBER")),
-                                 Functions()->ConstantOf(QStringLiteral("COLUMNNUMBER")),
-                                 Functions()->ConstantOf(pageTotal));
+                                 Functions()->ConstantOf(QStringLiteral("COLUMNNUMBER")), total);
     if (TVmEvElement* title = Functions()->ConstantOf(QStringLiteral("REPORTTITLE")))
         TVmEvEnvironment::StoreString(title, ReportTitle());
 }

@@ -137,6 +137,22 @@ TEST_F(PageTotalTest, NamedExpressionReadsTheTotal)
     EXPECT_EQ(runs, 2);
 }
 
+// A report that defines PAGECOUNT itself keeps its own: the run neither sets nor removes it.
+TEST_F(PageTotalTest, OwnPageCountStaysTheReports)
+{
+    Build(60, false);
+    report->Functions()->Define(QStringLiteral("PAGECOUNT"), QStringLiteral("42"));
+    std::vector<int> values;
+    report->OnEndPage = [&values](QObject* sender) {
+        TVmEvResult value;
+        static_cast<TCustomVellum*>(sender)->Functions()->ValueOf(QStringLiteral("PAGECOUNT"), value);
+        values.push_back(value.IntValue);
+    };
+    Run();
+    EXPECT_EQ(values, std::vector<int>(3 * size_t(runs), 42));
+    EXPECT_EQ(report->Functions()->IndexOf(QStringLiteral("PAGECOUNT")), 3);
+}
+
 TEST_F(PageTotalTest, RecognisesTheNameInExpressions)
 {
     struct Case {

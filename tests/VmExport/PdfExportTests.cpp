@@ -86,7 +86,7 @@ protected:
         report->SetName(QStringLiteral("Report1"));
         report->SetUnits(TVmUnit::Native);
         report->SetShowProgress(false);
-        report->SetReportTitle(QStringLiteral("Quarterly parts list"));
+        report->SetReportTitle(QStringLiteral("Quarterly stock list"));
     }
 
     void TearDown() override
@@ -95,16 +95,16 @@ protected:
         vp::SetCurrentLocale(m_savedLocale);
     }
 
-    // `rows` rows of "Part n" with its price, 60 to an A4 page.
+    // `rows` rows of "Bolt n" with its price, 60 to an A4 page.
     void Build(int rows)
     {
         std::vector<std::vector<QVariant>> data;
         for (int i = 1; i <= rows; ++i)
-            data.push_back({QStringLiteral("Part %1").arg(i), i * 1.25});
-        auto* parts = vmbuild::AddMemoryData(form.get(), "Parts",
+            data.push_back({QStringLiteral("Bolt %1").arg(i), i * 1.25});
+        auto* stock = vmbuild::AddMemoryData(form.get(), "Stock",
                                              {{"Name", vp::FieldKind::String, 20}, {"Price", vp::FieldKind::Float}},
                                              data);
-        report->SetDataSet(parts);
+        report->SetDataSet(stock);
         TVmBand* header = vmbuild::AddBand(form.get(), report, "Header", rbPageHeader, 100);
         auto* title = vmbuild::AddPrintable<TVmSysData>(form.get(), header, "Title", 0, 0, 1200, 60);
         title->SetData(vmsReportTitle);
@@ -114,7 +114,7 @@ protected:
         for (const char* field : {"Name", "Price"}) {
             auto* text = vmbuild::AddPrintable<TVmDBText>(form.get(), detail, field,
                                                          field[0] == 'N' ? 0 : 600, 0, 500, 40);
-            text->SetDataSet(parts);
+            text->SetDataSet(stock);
             text->SetDataField(QString::fromLatin1(field));
         }
         TVmBand* footer = vmbuild::AddBand(form.get(), report, "Footer", rbPageFooter, 60);
@@ -123,7 +123,7 @@ protected:
         pages->SetData(vmsPageOfPages);
     }
 
-    QString Export(const QString& name = QStringLiteral("parts.pdf"))
+    QString Export(const QString& name = QStringLiteral("stock.pdf"))
     {
         const QString file = dir.filePath(name);
         TVmPDFDocumentFilter filter(file);
@@ -149,11 +149,11 @@ TEST_F(PdfExportTest, TextIsSearchableAndFontsEmbedded)
     Build(130);
     const QString file = Export();
     const QString info = Info(file);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Quarterly parts list")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Quarterly stock list")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
 
     const QString text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    for (const char* expected : {"Quarterly parts list", "Part 1 ", "Part 130", "162.5", "Page 1 of 3", "Page 3 of 3"})
+    for (const char* expected : {"Quarterly stock list", "Bolt 1 ", "Bolt 130", "162.5", "Page 1 of 3", "Page 3 of 3"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected;
 
     // Every font is embedded (as a subset); the header line is followed by one line a font.
