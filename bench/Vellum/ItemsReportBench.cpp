@@ -1,8 +1,9 @@
 // The grouped items report people compare report engines on: orders grouped by order number,
 // five fields a line, a quantity total per order and for the whole report, page header and
 // footer with the page number. Runs on SQLite files of 10,000 and 100,000 rows made by
-// bench/gen-items-db.sh, into the page store with and without compression, into a CSV file and
-// an XLSX workbook, and as a bare sqlite3 scan of the same query for comparison.
+// bench/gen-items-db.sh, into the page store with and without compression, with "Page N of M"
+// in the footer (a counting run first), into a CSV file, an XLSX workbook and a PDF file, and
+// as a bare sqlite3 scan of the same query for comparison.
 //
 //   build/bench/Vellum/bench_items_report                       every case, both sizes
 //   build/bench/Vellum/bench_items_report --benchmark_filter=Pages
@@ -145,7 +146,8 @@ struct Tally {
 // The report and its data, built in code as a form would hold them. Sizes in 0.1 mm.
 class ItemsReport {
 public:
-    explicit ItemsReport(const ItemsDb& db)
+    // `pageOfPages` shows "Page N of M" in the page footer instead of the page number.
+    explicit ItemsReport(const ItemsDb& db, bool pageOfPages = false)
     {
         m_form.SetName(QStringLiteral("Form1"));
         m_items = new vp::Query(&m_form);
@@ -210,7 +212,7 @@ public:
 
         TVmBand* pageFooter = AddBand("PageFooterBand1", rbPageFooter, 50);
         m_footerPage = Add<TVmSysData>(pageFooter, "FooterPage", 0, 5, 400, 45);
-        m_footerPage->SetData(vmsPageNumber);
+        m_footerPage->SetData(pageOfPages ? vmsPageOfPages : vmsPageNumber);
         m_footerPage->SetText(QStringLiteral("Page "));
         m_footerPage->SetAlignment(taCenter);
         m_footerPage->SetAlignToBand(true);
@@ -233,16 +235,38 @@ public:
                 l->OnPrint = nullptr;
             return;
         }
-        m_fields[0]->OnPrint = [tally](TVmCustomLabel*, QString&) { ++tally->details; };
-        m_fields[3]->OnPrint = [tally](TVmCustomLabel*, QString& v) { tally->detailQty += v.toLongLong(); };
-        m_groupOrder->OnPrint = [tally](TVmCustomLabel*, QString&) { ++tally->orderHeaders; };
-        m_orderTotal->OnPrint = [tally](TVmCustomLabel*, QString& v) {
+        // A counting run before the drawing one prints everything too: it is not counted.
+        TVellum* rep = report;
+        m_fields[0]->OnPrint = [tally, rep](TVmCustomLabel*, QString&) {
+            if (!rep->CountingPass())
+                ++tally->details;
+        };
+        m_fields[3]->OnPrint = [tally, rep](TVmCustomLabel*, QString& v) {
+            if (!rep->CountingPass())
+                tally->detailQty += v.toLongLong();
+        };
+        m_groupOrder->OnPrint = [tally, rep](TVmCustomLabel*, QString&) {
+            if (!rep->CountingPass())
+                ++tally->orderHeaders;
+        };
+        m_orderTotal->OnPrint = [tally, rep](TVmCustomLabel*, QString& v) {
+            if (rep->CountingPass())
+                return;
             ++tally->orderFooters;
             tally->orderTotals += v.toLongLong();
         };
-        m_reportTotal->OnPrint = [tally](TVmCustomLabel*, QString& v) { tally->summary = v; };
-        m_footerPage->OnPrint = [tally](TVmCustomLabel*, QString& v) { tally->lastPageFooter = v; };
-        m_title->OnPrint = [tally](TVmCustomLabel*, QString&) { ++tally->titles; };
+        m_reportTotal->OnPrint = [tally, rep](TVmCustomLabel*, QString& v) {
+            if (!rep->CountingPass())
+                tally->summary = v;
+        };
+        m_footerPage->OnPrint = [tally, rep](TVmCustomLabel*, QString& v) {
+            if (!rep->CountingPass())
+                tally->lastPageFooter = v;
+        };
+        m_title->OnPrint = [tally, rep](TVmCustomLabel*, QString&) {
+            if (!rep->CountingPass())
+                ++tally->titles;
+        };
     }
 
     // Content height of the whole report without page headers and footers, in 0.1 mm: a lower
@@ -336,7 +360,8 @@ void CheckTally(const Tally& t, const Expected& e, int pages, const char* run)
           "summary prints " + t.summary.toStdString() + ", SQL says " + std::to_string(e.sumQty) + in);
     Check(t.titles == pages, "title printed " + std::to_string(t.titles) + " times on " +
                                  std::to_string(pages) + " pages" + in);
-    Check(t.lastPageFooter == QStringLiteral("Page %1").arg(pages),
+    Check(t.lastPageFooter == QStringLiteral("Page %1").arg(pages) ||
+              t.lastPageFooter == QStringLiteral("Page %1 of %1").arg(pages),
           "last page footer " + t.lastPageFooter.toStdString() + " on " + std::to_string(pages) +
               " pages" + in);
 }
@@ -422,10 +447,10 @@ void CheckedPages(ItemsReport& r, const Expected& e, bool compressed)
           "page store holds " + std::to_string(result.storeBytes) + " bytes");
 }
 
-void Pages(benchmark::State& state, bool compressed)
+void Pages(benchmark::State& state, bool compressed, bool pageOfPages = false)
 {
     const ItemsDb& db = Database(int(state.range(0)));
-    ItemsReport r(db);
+    ItemsReport r(db, pageOfPages);
     CheckedPages(r, db.expected, compressed);
 
     Measured m;
@@ -442,6 +467,11 @@ void BM_Pages(benchmark::State& state)
 void BM_PagesCompressed(benchmark::State& state)
 {
     Pages(state, true);
+}
+// "Page N of M" in the footer: the report runs once without drawing to count its pages.
+void BM_PagesOfTotal(benchmark::State& state)
+{
+    Pages(state, false, true);
 }
 
 // CSV lines that are detail lines: their first cell is an order number, the only column whose
@@ -498,6 +528,59 @@ void BM_ExportCsv(benchmark::State& state)
         });
     SetCounters(state, db.expected, m.seconds, 0, m.peakGainKB, 0);
     state.counters["csv_MB"] = QFileInfo(target).size() / 1048576.0;
+}
+
+// Pages of a PDF file, read back with pdfinfo; -1 when it cannot tell.
+int PdfPages(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return -1;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// The report written as a PDF file by the PDF filter: pages drawn and written as they finish.
+void ExportPdf(benchmark::State& state, bool pageOfPages)
+{
+    const ItemsDb& db = Database(int(state.range(0)));
+    ItemsReport r(db, pageOfPages);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("items.pdf"));
+    int pages = 0;
+    {
+        Tally tally;
+        r.Hook(&tally);
+        TVmPDFDocumentFilter filter(target);
+        r.report->ExportReport(&filter);
+        r.Hook(nullptr);
+        pages = filter.PagesWritten();
+        CheckTally(tally, db.expected, pages, "PDF export");
+        CheckPages(r, db.expected, pages);
+        const int read = PdfPages(target);
+        Check(read == pages, "the PDF holds " + std::to_string(read) + " pages of " + std::to_string(pages));
+    }
+
+    Measured m;
+    for (auto _ : state)
+        TimeIteration(state, m, [&] {
+            TVmPDFDocumentFilter filter(target);
+            r.report->ExportReport(&filter);
+        });
+    SetCounters(state, db.expected, m.seconds, pages, m.peakGainKB, 0);
+    state.counters["pdf_MB"] = QFileInfo(target).size() / 1048576.0;
+}
+
+void BM_ExportPdf(benchmark::State& state)
+{
+    ExportPdf(state, false);
+}
+void BM_ExportPdfOfTotal(benchmark::State& state)
+{
+    ExportPdf(state, true);
 }
 
 // Detail lines of the XLSX export: rows whose first cell holds a number (the order number is
@@ -661,8 +744,11 @@ void BM_ThreadedPreviewFirstPage(benchmark::State& state)
 
 ITEMS_CASE(BM_Pages, 10, 3);
 ITEMS_CASE(BM_PagesCompressed, 10, 3);
+ITEMS_CASE(BM_PagesOfTotal, 10, 3);
 ITEMS_CASE(BM_ExportCsv, 10, 3);
 ITEMS_CASE(BM_ExportXlsx, 5, 2);
+ITEMS_CASE(BM_ExportPdf, 3, 1);
+ITEMS_CASE(BM_ExportPdfOfTotal, 3, 1);
 ITEMS_CASE(BM_RawSqlite, 200, 30);
 ITEMS_CASE(BM_ThreadedPreviewFirstPage, 20, 20);
 

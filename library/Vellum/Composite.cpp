@@ -132,7 +132,11 @@ std::unique_ptr<TVmPrinter> TVmCompositeReport::MakeDevice()
 
 void TVmCompositeReport::ApplyCompositePrinterSettings()
 {
-    TVmPrinter* device = m_device.get();
+    ApplyCompositePrinterSettings(m_device.get());
+}
+
+void TVmCompositeReport::ApplyCompositePrinterSettings(TVmPrinter* device) const
+{
     if (!device)
         return;
     const TVmCompositePrinterSettings& s = *m_printerSettings;
@@ -182,8 +186,66 @@ void TVmCompositeReport::GenerateComposite()
         OnFinished(this);
 }
 
+std::optional<int> TVmCompositeReport::CountMemberPages(const std::vector<QPointer<TCustomVellum>>& reports)
+{
+    bool shown = false;
+    for (const QPointer<TCustomVellum>& report : reports)
+        if (report && report->UsesPageTotal())
+            shown = true;
+    if (!shown)
+        return 0;
+    // The members run as they will, on a device that keeps nothing: the total counts every
+    // page of the document.
+    TVmPrinter device;
+    ApplyCompositePrinterSettings(&device);
+    device.OpenDocument();
+    AtExit abandon([&device] {
+        try {
+            device.AbandonDocument();
+        } catch (...) {
+        }
+    });
+    int cursorY = -1;
+    int pages = 0;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        TCustomVellum* report = reports[i];
+        if (!report)
+            continue;
+        if (m_cancelPending)
+            return std::nullopt;
+        m_reportBeingRun = report;
+        {
+            MemberLoan loan(report);
+            report->SetOutputDevice(&device);
+            if (i + 1 == reports.size())
+                report->SetTag(999);
+            TVmRunOptions options;
+            options.Appending = true;
+            options.EndsDocument = i + 1 == reports.size();
+            options.CursorY = cursorY;
+            options.PageCounter = pages;
+            options.Device = &device;
+            options.Draw = false;
+            options.CountingPages = true;
+            report->GeneratePages(options);
+        }
+        m_reportBeingRun = nullptr;
+        if (!report || report->CancelRequested())
+            return std::nullopt;
+        cursorY = report->CursorY();
+        pages = report->PageCounter();
+    }
+    return pages;
+}
+
 void TVmCompositeReport::RunMembers(const std::vector<QPointer<TCustomVellum>>& reports)
 {
+    const std::optional<int> total = CountMemberPages(reports);
+    if (!total || m_cancelPending) {
+        // Nothing of a cancelled document is kept.
+        m_device.reset();
+        return;
+    }
     ApplyCompositePrinterSettings();
     QPointer<TVmPrinter> device = m_device.get();
     // A run again into the same device replaces the document it holds.
@@ -227,6 +289,7 @@ void TVmCompositeReport::RunMembers(const std::vector<QPointer<TCustomVellum>>& 
             options.CursorY = cursorY;
             options.PageCounter = pages;
             options.Device = device;
+            options.PageTotal = *total;
             report->GeneratePages(options);
         }
         m_reportBeingRun = nullptr;

@@ -74,7 +74,8 @@ public:
     TVellumBands* Bands() const { return m_bands; }
     TVmPage* Page() const { return m_page; }
     // Named values and expressions of every expression in the report; starts with PAGENUMBER,
-    // COLUMNNUMBER and REPORTTITLE.
+    // COLUMNNUMBER and REPORTTITLE. During a run it also holds PAGECOUNT, the total of pages
+    // (not stored: designs keep the names they had).
     TVmEvEnvironment* Functions() const { return m_functions; }
     QStringList Description() const { return m_description; }
     void SetDescription(const QStringList& lines) { m_description = lines; }
@@ -193,12 +194,25 @@ public:
     int ColumnTopY() const;
     int PageCounter() const;
     void SetPageCounter(int pages);
+    // The document's number of pages ("page N of M"): exact in a run of a report that shows
+    // it, which counts its pages first without drawing; the page counter while counting or
+    // when the report shows no total.
+    int PageTotal() const;
+    // Whether a run counts its pages first: a printable shows the total or a named expression
+    // of Functions mentions PAGECOUNT. A program that reads PageTotal from its own handlers
+    // overrides this.
+    virtual bool UsesPageTotal() const;
+    // Whether an expression text names PAGECOUNT (in any case, as a whole word).
+    static bool MentionsPageTotal(const QString& expressionText);
     long double PageFooterHeight() const;
     bool OnLastPage() const;
     bool SkipNextPageBreak() const;
     void SetSkipNextPageBreak(bool on);
     // Whether the run draws pages (false while only texts go to an export).
     bool DrawPass() const;
+    // Whether the run in progress only counts the pages for the total, before the run that
+    // draws or exports them: handlers with effects beyond the page may skip it.
+    bool CountingPass() const;
     TVmExportFilter* ExportTarget() const;
     // Datasets gathered for a run; null outside one.
     TVmDataSetList* RunDataSets() const;
@@ -244,10 +258,16 @@ private:
     // starting thread has taken the run's end.
     struct Claim {
         bool Claimed = false;
+        // The cancel flag was cleared before a counting run: a cancel made during that run
+        // stays for the run that follows it.
+        bool KeepCancel = false;
     };
     // A device set up like NewOutputDevice's, for a run of its own.
     std::unique_ptr<TVmPrinter> MakeDevice() const;
     void Run(const TVmRunOptions& options, Claim claim);
+    void RunPass(const TVmRunOptions& options, Claim claim);
+    // A run that draws nothing on a device of its own and answers the pages it made.
+    int CountPages(const TVmRunOptions& options);
     // The print dialog offering the pages of `device` (the preview's that asked).
     void PrintSetup(TVmPrinter* device);
     // The device of a preview: the report answers its print, setup and export requests.
@@ -303,6 +323,8 @@ private:
     TVmPageComposer* m_composer = nullptr;
     // The run's device, for a cancel from another thread.
     std::atomic<TVmPrinter*> m_runDevice{nullptr};
+    // The device of a counting run in progress, which a cancel stops too.
+    std::atomic<TVmPrinter*> m_countingDevice{nullptr};
     TVmRunState m_lastRun;
     QStringList m_description;
     QString m_reportTitle;

@@ -85,6 +85,8 @@ TVmPageComposer::TVmPageComposer(TCustomVellum& report, TVmPrinter* device,
       m_draw(options.Draw),
       m_appending(options.Appending),
       m_endsDocument(options.EndsDocument),
+      m_continuous(options.ContinuousPage),
+      m_counting(options.CountingPages),
       m_startCursorY(options.CursorY),
       m_startPageCounter(options.PageCounter)
 {
@@ -92,6 +94,7 @@ TVmPageComposer::TVmPageComposer(TCustomVellum& report, TVmPrinter* device,
         m_state.CursorY = m_startCursorY;
         m_state.PageCounter = m_startPageCounter;
     }
+    m_state.PageTotal = options.CountingPages ? 0 : std::max(0, options.PageTotal);
 }
 
 void TVmPageComposer::Begin()
@@ -121,10 +124,20 @@ void TVmPageComposer::Begin()
     m_columnBodyTop = m_appending ? s.CursorY : -1;
 }
 
-void TVmPageComposer::FollowNumbers(TVmEvElement* pageNumber, TVmEvElement* columnNumber)
+void TVmPageComposer::FollowNumbers(TVmEvElement* pageNumber, TVmEvElement* columnNumber,
+                                   TVmEvElement* pageTotal)
 {
     m_pageNumber = pageNumber;
     m_columnNumber = columnNumber;
+    m_pageTotal = pageTotal;
+    StorePageTotal();
+}
+
+void TVmPageComposer::StorePageTotal() const
+{
+    if (m_pageTotal)
+        TVmEvEnvironment::StoreInteger(m_pageTotal, m_state.PageTotal > 0 ? m_state.PageTotal
+                                                                          : m_state.PageCounter);
 }
 
 long double TVmPageComposer::BandWidth(const TVmCustomBand* band) const
@@ -138,7 +151,7 @@ long double TVmPageComposer::BandWidth(const TVmCustomBand* band) const
 
 bool TVmPageComposer::ContinuousPage() const
 {
-    return m_exportTarget && m_exportTarget->ContinuousPage();
+    return m_continuous || (m_exportTarget && m_exportTarget->ContinuousPage());
 }
 
 void TVmPageComposer::StoreColumnNumber() const
@@ -271,6 +284,8 @@ void TVmPageComposer::BeginNextPage()
     ++s.PageCounter;
     if (m_pageNumber)
         TVmEvEnvironment::StoreInteger(m_pageNumber, s.PageCounter);
+    if (s.PageTotal <= 0)
+        StorePageTotal();
     if ((m_draw || s.PageCounter == 1) && m_device)
         m_device->NewPage();
     s.CursorY = Round(m_page.TopMargin);

@@ -8,6 +8,7 @@
 #include "platform/core/Rounding.h"
 
 #include <QPageLayout>
+#include <QRegularExpression>
 
 namespace {
 
@@ -70,6 +71,8 @@ void TCustomVellum::CancelRun()
         return;
     m_cancelRequested = true;
     if (TVmPrinter* device = m_runDevice.load())
+        device->RequestCancel();
+    if (TVmPrinter* device = m_countingDevice.load())
         device->RequestCancel();
 }
 
@@ -170,6 +173,7 @@ void TCustomVellum::ExportReport(TVmExportFilter* filter, TVmPrinter* source)
         {
             filter->SetOwnerReport(report);
             filter->SetSourceDevice(source);
+            filter->SetDocumentTitle(report->ReportTitle());
         }
         ~Attach()
         {
@@ -180,8 +184,11 @@ void TCustomVellum::ExportReport(TVmExportFilter* filter, TVmPrinter* source)
     TVmRunOptions options;
     options.Device = device.get();
     options.ExportTarget = filter;
-    // Only the texts go to the filter: nothing is drawn and no pages are kept.
-    options.Draw = false;
+    // Only the texts go to the filter, unless it takes the pages too: then each page goes to
+    // it as it is finished, and none is kept.
+    options.Draw = filter->DrawsPages();
+    if (options.Draw)
+        device->PageSink = [filter](const vp::Metafile& page) { filter->ExportPage(page); };
     GeneratePages(options);
 }
 
@@ -219,6 +226,30 @@ int TCustomVellum::PageCounter() const
     return m_composer ? m_composer->State().PageCounter : m_lastRun.PageCounter;
 }
 
+int TCustomVellum::PageTotal() const
+{
+    const TVmRunState& s = m_composer ? m_composer->State() : m_lastRun;
+    return s.PageTotal > 0 ? s.PageTotal : s.PageCounter;
+}
+
+bool TCustomVellum::MentionsPageTotal(const QString& expressionText)
+{
+    static const QRegularExpression name(QStringLiteral("(?<![\\w.])PAGECOUNT(?!\\w)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return expressionText.contains(name);
+}
+
+bool TCustomVellum::UsesPageTotal() const
+{
+    for (TVmPrintable* printable : RunPrintables(this))
+        if (printable->UsesPageTotal())
+            return true;
+    for (const QString& text : m_functions->Data())
+        if (MentionsPageTotal(text))
+            return true;
+    return false;
+}
+
 void TCustomVellum::SetPageCounter(int pages)
 {
     (m_composer ? m_composer->State() : m_lastRun).PageCounter = pages;
@@ -248,6 +279,11 @@ void TCustomVellum::SetSkipNextPageBreak(bool on)
 bool TCustomVellum::DrawPass() const
 {
     return !m_composer || m_composer->Draw();
+}
+
+bool TCustomVellum::CountingPass() const
+{
+    return m_composer && m_composer->Counting();
 }
 
 TVmExportFilter* TCustomVellum::ExportTarget() const
@@ -333,8 +369,11 @@ public:
         : m_report(report), m_options(options), m_composer(report, device, options), m_claim(claim)
     {
         report.m_composer = &m_composer;
-        report.m_runDevice = device;
-        if (!claim.Claimed)
+        // A counting run leaves the run's device in place: a cancel, or a window closing on
+        // that device, stops the count as it would the run.
+        if (!options.CountingPages)
+            report.m_runDevice = device;
+        if (!claim.Claimed && !claim.KeepCancel)
             report.m_cancelRequested = false;
     }
     RunScope(const RunScope&) = delete;
@@ -373,11 +412,13 @@ public:
             Step([p] { p->EndPrinting(); });
         if (controllersBegun && m_report.MainController())
             Step([this] { m_report.MainController()->EndRun(); });
+        if (pageTotalDefined)
+            Step([this] { m_report.Functions()->Remove(QStringLiteral("PAGECOUNT")); });
         if (functionsOpen)
             Step([this] { m_report.Functions()->Close(); });
         if (sharedOpen)
             Step([] { SharedEnvironment().Close(); });
-        controllersBegun = functionsOpen = sharedOpen = false;
+        controllersBegun = functionsOpen = sharedOpen = pageTotalDefined = false;
         printing.clear();
     }
 
@@ -386,6 +427,7 @@ public:
     bool sharedOpen = false;
     bool functionsOpen = false;
     bool controllersBegun = false;
+    bool pageTotalDefined = false;
     std::vector<TVmPrintable*> printing;
     bool failed = true;
 
@@ -426,6 +468,53 @@ void TCustomVellum::GeneratePages(const TVmRunOptions& options)
 }
 
 void TCustomVellum::Run(const TVmRunOptions& options, Claim claim)
+{
+    // An appending run cannot count alone: the composite it belongs to counts the whole
+    // document and passes the total on.
+    if (options.CountingPages || options.PageTotal > 0 || options.Appending || !UsesPageTotal()) {
+        RunPass(options, claim);
+        return;
+    }
+    if (!claim.Claimed) {
+        m_cancelRequested = false;
+        m_runDevice = options.Device ? options.Device : m_outputDevice.data();
+    }
+    TVmRunOptions drawing = options;
+    try {
+        drawing.PageTotal = CountPages(options);
+    } catch (...) {
+        // The counting run holds the report for the one that follows; a failure ends both.
+        if (!claim.Claimed) {
+            m_runDevice = nullptr;
+            m_busy = false;
+        }
+        throw;
+    }
+    claim.KeepCancel = true;
+    RunPass(drawing, claim);
+}
+
+int TCustomVellum::CountPages(const TVmRunOptions& options)
+{
+    // A device of its own, without progress client or events: the user sees one run.
+    TVmPrinter device;
+    TVmRunOptions counting = options;
+    counting.Device = &device;
+    counting.ExportTarget = nullptr;
+    counting.ContinuousPage =
+        options.ContinuousPage || (options.ExportTarget && options.ExportTarget->ContinuousPage());
+    counting.Draw = false;
+    counting.CountingPages = true;
+    struct Counting {
+        std::atomic<TVmPrinter*>& device;
+        ~Counting() { device = nullptr; }
+    } during{m_countingDevice};
+    m_countingDevice = &device;
+    RunPass(counting, Claim{true, true});
+    return m_lastRun.PageCounter;
+}
+
+void TCustomVellum::RunPass(const TVmRunOptions& options, Claim claim)
 {
     TVmPrinter* device = options.Device ? options.Device : m_outputDevice.data();
     RunScope run(*this, device, options, claim);
@@ -479,11 +568,20 @@ void TCustomVellum::PrepareRun(RunScope& run)
 
     SharedEnvironment().Open();
     run.sharedOpen = true;
+    // Defined for the run only, so that designs saved afterwards keep the names they had;
+    // before the others are compiled, which may name it.
+    const QString pageTotal = QStringLiteral("PAGECOUNT");
+    if (Functions()->IndexOf(pageTotal) < 0) {
+        Functions()->Define(pageTotal, QStringLiteral("0"));
+        run.pageTotalDefined = true;
+    }
     Functions()->SetDatasetList(&run.Composer().DataSets());
     Functions()->Open();
     run.functionsOpen = true;
+    // A PAGECOUNT of the report's own keeps its value.
+    TVmEvElement* total = run.pageTotalDefined ? Functions()->ConstantOf(pageTotal) : nullptr;
     run.Composer().FollowNumbers(Functions()->ConstantOf(QStringLiteral("PAGENUMBER")),
-                                 Functions()->ConstantOf(QStringLiteral("COLUMNNUMBER")));
+                                 Functions()->ConstantOf(QStringLiteral("COLUMNNUMBER")), total);
     if (TVmEvElement* title = Functions()->ConstantOf(QStringLiteral("REPORTTITLE")))
         TVmEvEnvironment::StoreString(title, ReportTitle());
 }
@@ -519,6 +617,12 @@ void TCustomVellum::FinishRun(RunScope& run, TVmPrinter* device)
     TVmExportFilter* target = run.Options().ExportTarget;
     const bool dropped = m_cancelRequested ||
                          (device->Cancelled() && (device->OutputTarget() == votPrinter || target));
+    // A filter that takes the drawn pages gets the last one when the document closes, which
+    // must come before the export ends.
+    if (target && !appending && !dropped && run.documentOpen && run.Options().Draw) {
+        device->CloseDocument();
+        run.documentOpen = false;
+    }
     if (target && !appending) {
         if (dropped)
             target->AbandonExport();

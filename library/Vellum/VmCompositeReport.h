@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TVmPrinter;
@@ -130,6 +131,10 @@ private:
     friend class TVmCompositeWinControl;
     void PreviewClosed(TVmPrinter* device);
     void RunMembers(const std::vector<QPointer<TCustomVellum>>& reports);
+    // The document's pages, counted by a run of the members that draws nothing, when one of
+    // them shows the total (0 when none does); none when the count was cancelled.
+    std::optional<int> CountMemberPages(const std::vector<QPointer<TCustomVellum>>& reports);
+    void ApplyCompositePrinterSettings(TVmPrinter* device) const;
     std::unique_ptr<TVmPrinter> MakeDevice();
 
     TVellumOptions m_options;

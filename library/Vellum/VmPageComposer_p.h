@@ -42,13 +42,15 @@ public:
     TVmPrinter* Device() const { return m_device; }
     TVmExportFilter* ExportTarget() const { return m_exportTarget; }
     bool Draw() const { return m_draw; }
+    bool Counting() const { return m_counting; }
     TVmDataSetList& DataSets() { return m_dataSets; }
 
     // Takes the page geometry, the page footers' room and the band widths, and puts the cursor
     // where the run starts.
     void Begin();
-    // The expression constants that follow the page and column numbers.
-    void FollowNumbers(TVmEvElement* pageNumber, TVmEvElement* columnNumber);
+    // The expression constants that follow the page and column numbers and the total of pages.
+    void FollowNumbers(TVmEvElement* pageNumber, TVmEvElement* columnNumber,
+                       TVmEvElement* pageTotal);
 
     // Page side (PageComposer.cpp).
     void EmitBand(TVmCustomBand* band) { EmitBand(band, false); }
@@ -96,6 +98,7 @@ private:
     long double ComputePageFooterHeight() const;
     bool ContinuousPage() const;
     void StoreColumnNumber() const;
+    void StorePageTotal() const;
 
     TCustomVellum& m_report;
     TVmPrinter* m_device;
@@ -103,6 +106,8 @@ private:
     bool m_draw;
     bool m_appending;
     bool m_endsDocument;
+    bool m_continuous;
+    bool m_counting;
     int m_startCursorY;
     int m_startPageCounter;
     Geometry m_page;
@@ -111,6 +116,7 @@ private:
     std::unordered_map<const TVmCustomBand*, long double> m_bandWidths;
     TVmEvElement* m_pageNumber = nullptr;
     TVmEvElement* m_columnNumber = nullptr;
+    TVmEvElement* m_pageTotal = nullptr;
     int m_columnChange = 0;
     // Height of the page footers as the run started: where each page's footer goes, also after
     // a bottom-aligned summary stopped reserving room for the last one.

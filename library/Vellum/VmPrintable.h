@@ -73,6 +73,9 @@ public:
     // Code 2: the band changed its size. Other codes are for descendants.
     virtual void ReportNotify(QObject* sender, int code);
     virtual void EndPrinting();
+    // Whether the printable shows the document's total number of pages: a run of a report
+    // with such a printable counts its pages first.
+    virtual bool UsesPageTotal() const { return false; }
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(vp::Control* parent) override;

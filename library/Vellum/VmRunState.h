@@ -21,6 +21,9 @@ struct TVmRunState {
     int ColumnTopY = 0;
     // Pages started; the number of the current page.
     int PageCounter = 0;
+    // The document's number of pages when a counting run found it before; 0 while unknown
+    // (the run counts, or the report shows no total).
+    int PageTotal = 0;
     long double PageFooterHeight = 0;
     bool OnLastPage = false;
     // Set after the column header or the main header printed: a forced page break right
@@ -44,4 +47,13 @@ struct TVmRunOptions {
     TVmExportFilter* ExportTarget = nullptr;
     // False lays the pages out without drawing them (an export of texts only).
     bool Draw = true;
+    // The document's number of pages, when known before the run (a composite counts all its
+    // pages before its members run). 0: a report that shows the total counts first.
+    int PageTotal = 0;
+    // A run that only counts pages: nothing is drawn or exported and the total reads as the
+    // page reached so far.
+    bool CountingPages = false;
+    // Lays the report out as one endless page, as an export target that asks for it does:
+    // the counting run for such an export has no target to ask.
+    bool ContinuousPage = false;
 };

@@ -12,6 +12,9 @@ struct VmCtrlsTexts {
     QString SysReportTitle = QStringLiteral("Report title");
     QString SysDetailCount = QStringLiteral("Detail count");
     QString SysDetailNo = QStringLiteral("Detail no");
+    QString SysPageOfPages = QStringLiteral("Page# of #");
+    // The printed "page N of M": %1 the page number, %2 the total.
+    QString PageOfPages = QStringLiteral("%1 of %2");
     // Caption of an expression printable without an expression: "(none)".
     QString None = QStringLiteral("none");
 

@@ -26,6 +26,8 @@ struct VmExportTexts {
     QString XlsxReportSheet = QStringLiteral("Report");
     QString XlsxPageSheet = QStringLiteral("Page %1");
     QString XlsxMoreSheet = QStringLiteral("%1 (%2)");
+    QString PdfName = QStringLiteral("PDF document");
+    QString PdfDescription = QStringLiteral("PDF document with searchable text and embedded fonts");
 
     // %1 is the file name, %2 the system's reason.
     QString CannotCreate = QStringLiteral("Cannot create the export file %1: %2");

@@ -228,6 +228,8 @@ QString TVmSysData::DataName(TVmSysDataType data)
         return t.SysDetailCount;
     case vmsDetailNo:
         return t.SysDetailNo;
+    case vmsPageOfPages:
+        return t.SysPageOfPages;
     }
     return QString();
 }
@@ -273,6 +275,9 @@ QString TVmSysData::SystemValue() const
             report ? qobject_cast<TVmController*>(report->MainController()) : nullptr;
         return QString::number(controller ? controller->DetailCounter : 0);
     }
+    case vmsPageOfPages:
+        return Texts().PageOfPages.arg(report ? report->PageCounter() : 0)
+            .arg(report ? report->PageTotal() : 0);
     }
     return QString();
 }
@@ -281,6 +286,11 @@ void TVmSysData::PrintAt(const TVmPrintContext& context, int x, int y)
 {
     SetCaption(m_text + SystemValue());
     TVmCustomLabel::PrintAt(context, x, y);
+}
+
+bool TVmSysData::UsesPageTotal() const
+{
+    return m_data == vmsPageOfPages;
 }
 
 void TVmSysData::EndPrinting()
@@ -386,6 +396,11 @@ void TVmExpr::ReportNotify(QObject* sender, int code)
     TVmCustomLabel::ReportNotify(sender, code);
     if (code == 0)
         m_evaluator->AccumulateRecord();
+}
+
+bool TVmExpr::UsesPageTotal() const
+{
+    return TCustomVellum::MentionsPageTotal(m_expression);
 }
 
 void TVmExpr::EndPrinting()

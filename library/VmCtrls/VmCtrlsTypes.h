@@ -27,6 +27,8 @@ enum TVmSysDataType {
     vmsReportTitle,
     vmsDetailCount,
     vmsDetailNo,
+    // "Page N of M": the page number and the document's total number of pages.
+    vmsPageOfPages,
 };
 Q_ENUM_NS(TVmSysDataType)
 

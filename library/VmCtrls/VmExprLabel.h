@@ -59,6 +59,8 @@ public:
     void PrintAt(const TVmPrintContext& context, int x, int y) override;
     void ReportNotify(QObject* sender, int code) override;
     void EndPrinting() override;
+    // The expression names PAGECOUNT.
+    bool UsesPageTotal() const override;
 
 protected:
     void Notification(vp::Component* component, vp::Operation operation) override;

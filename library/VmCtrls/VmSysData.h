@@ -44,6 +44,7 @@ public:
     void PrintAt(const TVmPrintContext& context, int x, int y) override;
     // The design caption again: the run shows values in it.
     void EndPrinting() override;
+    bool UsesPageTotal() const override;
 
 private:
     void ShowDesignCaption();

@@ -1,6 +1,6 @@
 #pragma once
 
-// Text, CSV, HTML and XLSX export, and the components that offer them in the save dialog of every
+// Text, CSV, HTML, XLSX and PDF export, and the components that offer them in the save dialog of every
 // preview while they exist.
 
 #include "library/VmExport/VmAbstractExportFilter.h"
@@ -11,6 +11,8 @@
 #include "library/VmPrntr/VmExportFilterLibrary.h"
 #include "library/VmExport/VmHTMLDocumentFilter.h"
 #include "library/VmExport/VmHTMLFilter.h"
+#include "library/VmExport/VmPDFDocumentFilter.h"
+#include "library/VmExport/VmPDFFilter.h"
 #include "library/VmExport/VmTextFilter.h"
 #include "library/VmExport/VmXLSXFilter.h"
 #include "library/VmExport/VmXLSXWorkbookFilter.h"

@@ -66,6 +66,13 @@ void TVmExportFilter::PlaceValue(long double x, long double y, const vp::FontSpe
     PlaceText(x, y, font, background, alignment, text);
 }
 
+bool TVmExportFilter::DrawsPages() const
+{
+    return false;
+}
+
+void TVmExportFilter::ExportPage(const vp::Metafile&) {}
+
 TVmExportFilterLibraryEntry::TVmExportFilterLibraryEntry(TVmExportFilterClass entryClass,
                                                          QString filterName,
                                                          QString filterExtension)

@@ -443,7 +443,11 @@ void TVmPrinter::FinishRecording(bool store)
     m_canvas = nullptr;
     m_recordingCanvas.reset();  // completes the recording
     std::unique_ptr<vp::Metafile> page = std::move(m_recording);
-    if (store && page)
+    if (!store || !page)
+        return;
+    if (PageSink)
+        PageSink(*page);
+    else
         m_pages.AddPage(page->SaveToBytes());
 }
 

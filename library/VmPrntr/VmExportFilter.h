@@ -8,6 +8,9 @@
 // every laid-out line; at the end of a run that was not cancelled ClosePage for the last page;
 // then EndExport. A run that is cancelled or fails calls AbandonExport instead of EndExport:
 // the filter then drops what it wrote, and a target file that existed before stays as it was.
+//
+// A filter whose DrawsPages answers true is also handed every finished page, drawn as the
+// preview shows it, through ExportPage: after that page's texts and before EndExport.
 
 #include "platform/core/Alignment.h"
 #include "platform/gui/Font.h"
@@ -20,6 +23,10 @@
 
 class TVmPrinter;
 class TCustomVellum;
+
+namespace vp {
+class Metafile;
+}
 
 class TVmExportFilter {
 public:
@@ -54,11 +61,19 @@ public:
     virtual void PlaceValue(long double x, long double y, const vp::FontSpec& font,
                             const QColor& background, TAlignment alignment, const QString& text,
                             const QVariant& value);
+    // True asks the engine to draw the pages of the export run and pass each to ExportPage;
+    // the texts only are cheaper, so the base answers false.
+    virtual bool DrawsPages() const;
+    // A finished page, recorded at 96 pixels per inch at its paper's size and orientation.
+    virtual void ExportPage(const vp::Metafile& page);
 
     TVmPrinter* SourceDevice() const { return m_sourceDevice; }
     void SetSourceDevice(TVmPrinter* device) { m_sourceDevice = device; }
     TCustomVellum* OwnerReport() const { return m_ownerReport; }
     void SetOwnerReport(TCustomVellum* report) { m_ownerReport = report; }
+    // The report's title, set by the engine with OwnerReport, for formats that carry one.
+    const QString& DocumentTitle() const { return m_documentTitle; }
+    void SetDocumentTitle(const QString& title) { m_documentTitle = title; }
     bool ExportActive() const { return m_exportActive; }
     const QString& TargetFile() const { return m_targetFile; }
 
@@ -67,6 +82,7 @@ private:
     TCustomVellum* m_ownerReport = nullptr;
     bool m_exportActive = false;
     QString m_targetFile;
+    QString m_documentTitle;
 };
 
 // A filter class: creates an instance for a target file. Two references are equal exactly when

@@ -158,6 +158,9 @@ public:
     std::function<void(TVmExportFilter*)> OnExportRequest;
     std::function<void(TVmPrinter*)> PreviewHandler;
     std::function<void(QObject*)> OnPrintSetup;
+    // When set, finished pages of the page store go here, as they are recorded, instead of
+    // into Pages: an export that draws keeps no pages. Called on the preparing thread.
+    std::function<void(const vp::Metafile&)> PageSink;
 
 signals:
     // PreviewOpen changed; those waiting for a preview to close listen.

@@ -3,13 +3,10 @@
 #include "platform/core/Errors.h"
 #include "platform/draw/Metafile.h"
 #include "platform/draw/PainterCanvas.h"
+#include "platform/draw/PdfPageWriter.h"
 #include "platform/core/LengthUnits.h"
 
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <cmath>
 
@@ -18,13 +15,6 @@ namespace vp {
 namespace {
 
 constexpr double kPageDpi = units::StandardDpi;
-
-QPageSize SizeOf(const Metafile& page)
-{
-    QSizeF points(units::PixelsToPoints<double>(std::max(1, page.Width()), kPageDpi),
-                  units::PixelsToPoints<double>(std::max(1, page.Height()), kPageDpi));
-    return QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
-}
 
 }  // namespace
 
@@ -64,31 +54,16 @@ void WritePagesPdf(const std::vector<Metafile>& pages, const QString& path, cons
     // A PDF writer always makes at least one sheet; a blank one would be a page nobody drew.
     if (pages.empty())
         throw EGraphicError(QStringLiteral("cannot write %1: there are no pages").arg(path));
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, probe.errorString()));
-    probe.close();
-    QPdfWriter writer(path);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Vellum"));
-    writer.setResolution(int(kPageDpi));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    if (!pages.empty())
-        writer.setPageSize(SizeOf(pages.front()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw EFileError(QStringLiteral("cannot write %1").arg(path));
-    for (size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0) {
-            writer.setPageSize(SizeOf(pages[i]));
-            writer.newPage();
-        }
-        DeviceInfo info = DeviceInfo::FromPaintDevice(writer);
-        info.dpiX = info.dpiY = kPageDpi;
-        PainterCanvas canvas(painter, info);
-        pages[i].Play(canvas, QRect(0, 0, pages[i].Width(), pages[i].Height()));
-    }
-    painter.end();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    PdfPageWriter writer(file, title);
+    for (const Metafile& page : pages)
+        writer.AddPage(page);
+    writer.Finish();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
 }  // namespace vp

@@ -382,3 +382,36 @@ TEST_F(PreviewRunTest, PrintSetupTakesTheChoicesOrMarksTheCancel)
 }
 
 }  // namespace
+
+// A page footer that shows the total of pages.
+class TotalShown : public TVmPrintable {
+public:
+    using TVmPrintable::TVmPrintable;
+    bool UsesPageTotal() const override { return true; }
+};
+
+// A report that shows the total counts its pages on the worker first; closing the window while
+// it counts ends the run there, and nothing is drawn.
+TEST_F(PreviewRunTest, ThreadedRunCountsFirstAndAClosedWindowStopsTheCount)
+{
+    (new TotalShown(form.get()))->SetParent(Band("F", rbPageFooter, 100));
+    Gate(60, -1);  // 26 rows of 10 mm to a page: three pages
+    report->PreviewThreadedModeless();
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(report->OutputDevice());
+    EXPECT_EQ(report->OutputDevice()->PageTotal(), 3);
+    EXPECT_EQ(report->PageTotal(), 3);
+    Windows::open[0]->Close();
+
+    gate->SetName(QStringLiteral("FirstGate"));
+    Gate(200, 5);
+    report->PreviewThreadedModeless();
+    ASSERT_TRUE(SpinUntil([&] { return gate->Reached(); }));
+    const QPointer<TVmPrinter> device(report->OutputDevice());
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->PageTotal(), 0) << "the counting run draws on a device of its own";
+    Windows::open[1]->Close();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_FALSE(device);
+    EXPECT_TRUE(report->CancelRequested());
+}

@@ -140,6 +140,31 @@ TEST_F(DemoReport, SystemDataOnTwoPages)
               (std::vector<QString>{"Orders", "of 6", "of 6", "of 6"}));
 }
 
+// "Page N of M" and PAGECOUNT show the exact total on every page, from the first; the design
+// surface names the kind.
+TEST_F(DemoReport, PageOfPagesShowsTheTotal)
+{
+    vp::Query* orders = NewQuery("Orders", "select OrderNo from ORDERS order by OrderNo limit 7");
+    report->SetDataSet(orders);
+    AddBand("Detail", rbDetail, 900);  // three records a page: seven orders make three pages
+    TVmBand* footer = AddBand("Footer", rbPageFooter, 50);
+    auto* pages = AddText<TVmSysData>(footer, "Pages", 0);
+    pages->SetText(QStringLiteral("Page "));
+    pages->SetData(vmsPageOfPages);
+    EXPECT_EQ(pages->Caption(), QStringLiteral("Page (Page# of #)"));
+    auto* expr = AddText<TVmExpr>(footer, "Expr", 300);
+    expr->SetExpression(QStringLiteral("PAGECOUNT - PAGENUMBER"));
+    EXPECT_TRUE(expr->UsesPageTotal());
+    EXPECT_TRUE(pages->UsesPageTotal());
+
+    Run();
+
+    ASSERT_EQ(filter.pages, 3);
+    EXPECT_EQ(Column(filter, 100), (std::vector<QString>{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"}));
+    EXPECT_EQ(Column(filter, 400), (std::vector<QString>{"2", "1", "0"}));
+    EXPECT_EQ(pages->Caption(), QStringLiteral("Page (Page# of #)"));
+}
+
 // Totals per order restart after each footer with ResetAfterPrint and run on without it;
 // both agree with what SQL computes on the same data.
 TEST_F(DemoReport, GroupedTotals)

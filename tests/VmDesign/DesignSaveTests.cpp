@@ -254,6 +254,9 @@ TEST_F(DesignSave, LoadedDesignSavesWhatItStates)
          "object Form1: TForm1\n  object Report1: TVellum\n    Page.Values = (100.0 1000.0 100.0 800.0 100.0 100.0 0.0)\n"
          "    Page.PaperSize = Custom\n  end\nend\n",
          "Page.Values = (100.0 1000.0 100.0 800.0 100.0 100.0 0.0)"},
+        {"page of pages",
+         inBand("      object S1: TVmSysData\n        Data = vmsPageOfPages\n        Text = 'Page '\n      end"),
+         "Data = vmsPageOfPages"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
