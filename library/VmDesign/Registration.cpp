@@ -6,6 +6,7 @@
 #include "library/VmExtra/VmExtra.h"
 #include "library/VmExport/VmCSVFilter.h"
 #include "library/VmExport/VmHTMLFilter.h"
+#include "library/VmExport/VmPDFFilter.h"
 #include "library/VmExport/VmTextFilter.h"
 #include "library/VmExport/VmXLSXFilter.h"
 #include "library/VmExpr/VmEvEnvironment.h"
@@ -130,6 +131,7 @@ void RegisterOnce()
     r.AddClass<TVmCSVFilter>(QStringLiteral("TVmCSVFilter"));
     r.AddClass<TVmHTMLFilter>(QStringLiteral("TVmHTMLFilter"));
     r.AddClass<TVmXLSXFilter>(QStringLiteral("TVmXLSXFilter"));
+    r.AddClass<TVmPDFFilter>(QStringLiteral("TVmPDFFilter"));
 
     r.AddEvent<TCustomVellum, TVmReportBeforePrintEvent>(QStringLiteral("BeforePrint"), &TCustomVellum::BeforePrint);
     r.AddEvent<TCustomVellum, TVmAfterPrintEvent>(QStringLiteral("AfterPrint"), &TCustomVellum::AfterPrint);

@@ -196,15 +196,15 @@ void TVmCustomBarcode::DrawError(vp::Canvas& canvas, const QRect& box, const QSt
     canvas.ExtTextOut(box.left(), box.top(), error, &box);
 }
 
-void TVmCustomBarcode::PaintDesign(vp::Canvas& canvas) const
+void TVmCustomBarcode::PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const
 {
-    TVmPrintable::PaintDesign(canvas);
+    TVmPrintable::PaintDesignLook(canvas, view);
     const QString data = DesignData();
     if (PrintActive() || data.isEmpty())
         return;
-    // The symbol as it will print, at the design's zoom on the screen.
-    const long double scale = Zoom() * vp::units::PixelsPerTenthMM<long double>(VmScreenResolution()) / 100.0L;
-    const QRect box(0, 0, Width(), Height());
+    // The symbol as it will print, at the view's zoom on the screen.
+    const long double scale = view.zoom * vp::units::PixelsPerTenthMM<long double>(view.dpi) / 100.0L;
+    const QRect box = view.Client();
     const VmBarcodeEncoding& encoding = Encode(data);
     const QString error = encoding.Symbol ? DrawSymbol(canvas, scale, scale, *encoding.Symbol, box) : encoding.Error;
     if (!error.isEmpty())

@@ -85,7 +85,7 @@ public:
 
     void PrintAt(const TVmPrintContext& context, int x, int y) override;
     // The base's look with the symbol as it will print, when the design knows its data.
-    void PaintDesign(vp::Canvas& canvas) const override;
+    void PaintDesignLook(vp::Canvas& canvas, const TVmDesignView& view) const override;
 
 protected:
     // The text to encode for this print.
