@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -206,7 +207,10 @@ void TfrmVm3Demo::BuildControls()
     m_previewType->addItems({QStringLiteral("Standard modeless preview (non-threaded)"),
                              QStringLiteral("Modal (runs in a thread)"),
                              QStringLiteral("Modeless  (runs in a thread)")});
-    previewLabel->move(24, 268 + (m_previewType->height() - previewLabel->height()) / 2);
+    // Right-justified: the caption ends where it did at the drawn size, whatever the face.
+    previewLabel->adjustSize();
+    previewLabel->move(std::max(0, 24 + 60 - previewLabel->width()),
+                       268 + (m_previewType->height() - previewLabel->height()) / 2);
 
     m_btnPreview = AddButton(this, "btnPreview", QStringLiteral("Preview"), QRect(360, 268, 59, 25));
     m_btnPrint = AddButton(this, "btnPrint", QStringLiteral("Print"), QRect(424, 268, 57, 25));
@@ -235,6 +239,8 @@ void TfrmVm3Demo::BuildControls()
 void TfrmVm3Demo::FormCreate()
 {
     m_versionLabel->setText(VersionText());
+    // The face standing in for Arial may be wider than the drawn label: all of it shows.
+    m_versionLabel->resize(std::max(70, m_versionLabel->sizeHint().width()), 16);
     m_previewType->setCurrentIndex(0);
     // Stands for the list example in the catalogue; never run itself.
     m_listPlaceholder = new TVellum(m_components.get());

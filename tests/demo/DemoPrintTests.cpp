@@ -1,4 +1,4 @@
-// Print from the demo's main window on a private spooler's PDF queue: a designed report, the
+// Print from the demo's main window on a private spooler's PDF queue: designed reports, the
 // list example (built afresh for the print) and the composite each make one print job.
 #include "tests/demo/DemoFixture.h"
 #include "tests/Vellum/CupsRunFixture.h"
@@ -24,29 +24,23 @@ protected:
     }
 };
 
-TEST_F(DemoPrint, PrintMakesOneJobOfTheSelectedReport)
+// Each prints as many pages as its preview shows; the list example is built afresh for each.
+TEST_F(DemoPrint, PrintMakesOneJobOfThePagesThePreviewShows)
 {
-    struct Case {
-        const char* name;
-        const char* button;
-        const char* text;  // on the first page
-    };
-    const Case cases[] = {
-        {"history", "rbAbout", "Demo History Report"},
-        {"list-example", "rbCreateList", "Country Listing"},
-        {"composite", "rbComposite", "Master / Detail Demo Report"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const char* const entries[] = {"rbAbout", "rbCreateList", "rbComposite", "rbGrouping"};
+    for (const char* entry : entries) {
+        SCOPED_TRACE(entry);
+        Click(entry);
+        closer->shown.clear();
+        Click("btnPreview");
+        ASSERT_TRUE(vmtest::SpinUntil([&] { return closer->shown.size() == 1 && window->ListRuns().Pending() == 0; }));
+        const int previewed = closer->shown[0].pages;
         s_cups->ClearOutput();
-        Click(c.button);
         Click("btnPrint");
         ASSERT_TRUE(vmtest::SpinUntil([&] { return window->ListRuns().Pending() == 0; }));
         const QStringList pdfs = s_cups->WaitForPdfs(1);
         ASSERT_EQ(pdfs.size(), 1) << s_cups->Log().right(2000).toStdString();
-        const QStringList pages = vmtest::PdfPageTexts(pdfs[0]);
-        ASSERT_FALSE(pages.isEmpty());
-        EXPECT_TRUE(pages[0].contains(QString::fromLatin1(c.text))) << pages[0].toStdString();
+        EXPECT_EQ(vmtest::PdfPages(pdfs[0]), previewed);
         EXPECT_TRUE(PreviewCloser::OpenPreviews().empty());
     }
     EXPECT_TRUE(script.errors.empty()) << (script.errors.empty() ? std::string() : script.errors[0].toStdString());

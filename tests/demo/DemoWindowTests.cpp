@@ -34,6 +34,14 @@ TEST_F(DemoWindow, StartsWithTheListExampleSelected)
     EXPECT_EQ(Child<QLabel>("VersionLbl")->text(), QStringLiteral("Version 3.0.9"));
     EXPECT_EQ(Child<QLabel>("Label5")->text(), QStringLiteral("Demo version 3.1.0 July 13, 1999"));
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Vellum 3 Standard Demo for Qt ")));
+    // Every caption shows whole, inside the window and clear of its neighbours.
+    for (const char* name : {"Label1", "VersionLbl", "Label4", "Label5"}) {
+        auto* label = Child<QLabel>(name);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+        EXPECT_TRUE(window->rect().contains(label->geometry())) << name;
+    }
+    EXPECT_LE(Child<QLabel>("Label4")->geometry().right(), Child<QComboBox>("cbPreview")->geometry().left());
+    EXPECT_LE(Child<QLabel>("VersionLbl")->geometry().right(), Child<QPushButton>("btnFilters")->geometry().left());
     EXPECT_TRUE(window->Forms().LoadErrors().isEmpty()) << window->Forms().LoadErrors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(script.errors.empty());
 }

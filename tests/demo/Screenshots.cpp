@@ -1,5 +1,5 @@
 // Pictures of the demo for the documentation, taken on a real X screen (tools/demo-screenshots.sh
-// runs this under Xvfb): the main window as it starts, then a preview opened from it.
+// runs this under Xvfb): the main window as it starts, then previews opened from it.
 //
 //     demo_screenshots OUTDIR
 #include "demo/app/MainWindow.h"
@@ -65,25 +65,32 @@ int main(int argc, char** argv)
     if (!Save(screen->grabWindow(window.winId()), out.filePath(QStringLiteral("demo-main-window.png"))))
         return 1;
 
-    window.findChild<QAbstractButton*>(QStringLiteral("rbGrouping"))->click();
-    window.findChild<QComboBox*>(QStringLiteral("cbPreview"))->setCurrentIndex(2);
-    window.findChild<QAbstractButton*>(QStringLiteral("btnPreview"))->click();
-    TVmStandardPreview* preview = nullptr;
-    const bool shown = SpinUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* p = qobject_cast<TVmStandardPreview*>(widget); p && p->isVisible())
-                preview = p;
-        return preview && preview->OutputDevice() && preview->OutputDevice()->State() == vpsComplete &&
-               preview->Preview()->Image()->HasPage();
-    });
-    if (!shown) {
-        QTextStream(stderr) << "demo_screenshots: no preview showed its pages\n";
-        return 1;
+    // A designed report, and the list the list builder makes.
+    const struct {
+        const char* entry;
+        const char* file;
+    } previews[] = {{"rbGrouping", "demo-preview.png"}, {"rbCreateList", "demo-list-preview.png"}};
+    for (const auto& p : previews) {
+        window.findChild<QAbstractButton*>(QString::fromLatin1(p.entry))->click();
+        window.findChild<QComboBox*>(QStringLiteral("cbPreview"))->setCurrentIndex(2);
+        window.findChild<QAbstractButton*>(QStringLiteral("btnPreview"))->click();
+        TVmStandardPreview* preview = nullptr;
+        const bool shown = SpinUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* candidate = qobject_cast<TVmStandardPreview*>(widget); candidate && candidate->isVisible())
+                    preview = candidate;
+            return preview && preview->OutputDevice() && preview->OutputDevice()->State() == vpsComplete &&
+                   preview->Preview()->Image()->HasPage();
+        });
+        if (!shown) {
+            QTextStream(stderr) << "demo_screenshots: no preview showed its pages\n";
+            return 1;
+        }
+        Settle();
+        if (!Save(screen->grabWindow(0), out.filePath(QString::fromLatin1(p.file))))
+            return 1;
+        preview->close();
+        Settle();
     }
-    Settle();
-    if (!Save(screen->grabWindow(0), out.filePath(QStringLiteral("demo-preview.png"))))
-        return 1;
-    preview->close();
-    Settle();
     return 0;
 }
