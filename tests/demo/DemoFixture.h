@@ -58,7 +58,7 @@ private:
 class PreviewCloser : public QObject {
 public:
     struct Shown {
-        QRect geometry;  // with the window's frame
+        QRect geometry;  // with the window's frame: covering the screen, it holds screenArea
         QRect screenArea;
         int pages = 0;
         TVmRunOutcome outcome = TVmRunOutcome::None;

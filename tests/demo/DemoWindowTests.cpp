@@ -168,7 +168,7 @@ TEST_F(DemoWindow, RunsTheSelectedReportByPreviewTypeAndButton)
         for (const PreviewCloser::Shown& shown : closer->shown) {
             EXPECT_EQ(shown.outcome, TVmRunOutcome::Completed);
             EXPECT_EQ(shown.pages, 1);
-            EXPECT_EQ(shown.geometry, shown.screenArea);
+            EXPECT_TRUE(shown.geometry.contains(shown.screenArea));
         }
     }
     EXPECT_TRUE(script.errors.empty());
@@ -182,7 +182,7 @@ TEST_F(DemoWindow, CompositePreviewsItsThreeReportsInOneWindow)
     const int pages = closer->shown[0].pages;
     // The composite's preview is not told how its run ended: only a report's own run is.
     EXPECT_EQ(closer->shown[0].outcome, TVmRunOutcome::None);
-    EXPECT_EQ(closer->shown[0].geometry, closer->shown[0].screenArea);
+    EXPECT_TRUE(closer->shown[0].geometry.contains(closer->shown[0].screenArea));
 
     // More pages than any of the three alone, at most as many as all three alone (each part
     // continues on the page where the one before it ended).

@@ -98,7 +98,7 @@ TEST_F(ListExample, RunsWithEveryPreviewTypeAndIsFreedAfter)
         for (const PreviewCloser::Shown& shown : closer->shown) {
             EXPECT_EQ(shown.outcome, TVmRunOutcome::Completed);
             EXPECT_GE(shown.pages, 1);
-            EXPECT_EQ(shown.geometry, shown.screenArea);
+            EXPECT_TRUE(shown.geometry.contains(shown.screenArea));
         }
     }
     EXPECT_TRUE(script.errors.empty());
