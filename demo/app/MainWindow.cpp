@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -251,6 +252,13 @@ void TfrmVm3Demo::FormActivate()
 {
     if (!m_description->toPlainText().isEmpty())
         return;
+    // Forms that could not load (a missing database, a damaged design) are told once, when
+    // the window first shows; the rest of the catalogue works.
+    if (!m_loadErrorsShown) {
+        m_loadErrorsShown = true;
+        if (const QStringList errors = m_forms->LoadErrors(); !errors.isEmpty())
+            QTimer::singleShot(0, this, [this, errors] { m_dialogs->Error(this, AppTitle(), errors.join(QLatin1Char('\n'))); });
+    }
     for (QRadioButton* button : m_catalogue)
         if (button->objectName() == QStringLiteral("rbCreateList")) {
             Select(m_listPlaceholder, QString());

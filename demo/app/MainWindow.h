@@ -92,6 +92,7 @@ private:
     TCustomVellum* m_listPlaceholder = nullptr;
     TVmCompositeReport* m_composite = nullptr;
     QPointer<QObject> m_current;
+    bool m_loadErrorsShown = false;
 
     QLabel* m_versionLabel = nullptr;
     QGroupBox* m_groupBox = nullptr;

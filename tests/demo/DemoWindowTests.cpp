@@ -246,3 +246,32 @@ TEST_F(DemoWindow, CsvExportWritesTheFormLetterOrNothingAndAlwaysReenables)
     EXPECT_EQ(csv.count(QStringLiteral("\"Attention: ")), letters);
     EXPECT_EQ(csv.count(QStringLiteral("\"Form Letter example\"")), letters);
 }
+
+// Without its database the window still starts: one message names the forms that could not
+// load, each of those entries shows why instead of a description and runs nothing, and the
+// entries that need no data work.
+TEST_F(DemoWindow, FormsThatCannotLoadAreToldAndTheRestWorks)
+{
+    window.reset();
+    const QString missing = QStringLiteral("sqlite:") + QDir::temp().filePath(QStringLiteral("no-such-folder/none.sqlite"));
+    vp::SetDatabaseAlias(QStringLiteral("DBDEMOS"), missing);
+    window = std::make_unique<TfrmVm3Demo>(std::make_unique<ScriptedDialogs>(&script));
+    vp::SetDatabaseAlias(QStringLiteral("DBDEMOS"), vp::DemoDatabasePath());
+    closer->composite = window->CompositeReport();
+    window->show();
+    ASSERT_TRUE(SpinUntil([&] { return !script.errors.empty(); }));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_TRUE(script.errors[0].contains(QStringLiteral("TfrmGrouping")));
+    EXPECT_FALSE(script.errors[0].contains(QStringLiteral("TfrmHistory")));
+
+    Click("rbGrouping");
+    EXPECT_EQ(window->CurrentReport(), nullptr);
+    EXPECT_EQ(Child<QPlainTextEdit>("Description")->toPlainText(), window->Forms().LoadError(QStringLiteral("TfrmGrouping")));
+    Click("btnPreview");
+    EXPECT_TRUE(closer->shown.empty());
+
+    Click("rbAbout");
+    Click("btnPreview");
+    EXPECT_EQ(closer->shown.size(), 1u);
+    EXPECT_EQ(script.errors.size(), 1u);
+}
