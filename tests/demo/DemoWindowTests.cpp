@@ -3,6 +3,7 @@
 #include "tests/demo/DemoFixture.h"
 
 #include "library/Vellum/VmCompositeReport.h"
+#include "library/VmPrntr/VmExportFilterLibrary.h"
 #include "platform/data/Query.h"
 
 #include <QComboBox>
@@ -129,12 +130,18 @@ TEST_F(DemoWindow, EachCatalogueEntrySelectsItsReportAndShowsItsDescription)
     }
 }
 
-TEST_F(DemoWindow, FiltersButtonTellsAboutTheFilters)
+// The window's three filter components offer text, CSV and HTML export in every preview while
+// it exists, as its message says.
+TEST_F(DemoWindow, FiltersButtonTellsAboutTheFiltersTheWindowOffers)
 {
     Click("btnFilters");
     ASSERT_EQ(script.information.size(), 1u);
     EXPECT_EQ(script.information[0],
               QStringLiteral("When an export filter control is dropped on a form, it's added to all of the previews"));
+    EXPECT_EQ(ExportFilterLibrary().Count(), 3);
+    EXPECT_EQ(VmCsvSeparator(), QLatin1Char(','));
+    window.reset();
+    EXPECT_EQ(ExportFilterLibrary().Count(), 0);
 }
 
 // Preview by the preview type, and Print: each preview covers the screen. The first two return
@@ -184,7 +191,7 @@ TEST_F(DemoWindow, CompositePreviewsItsThreeReportsInOneWindow)
     EXPECT_EQ(closer->shown[0].outcome, TVmRunOutcome::None);
     EXPECT_TRUE(closer->shown[0].geometry.contains(closer->shown[0].screenArea));
 
-    // More pages than any of the three alone, at most as many as all three alone (each part
+    // More pages than any of the three alone, at most as many as all three alone (each report
     // continues on the page where the one before it ended).
     int alone = 0, largest = 0;
     for (const char* formClass : {"TfrmMasterDetail", "TfrmBasicMD", "TfrmImageRpt"}) {
