@@ -181,6 +181,25 @@ TEST_F(DemoWindow, RunsTheSelectedReportByPreviewTypeAndButton)
     EXPECT_TRUE(script.errors.empty());
 }
 
+// Every entry of the catalogue previews completely, in one window covering the screen.
+TEST_F(DemoWindow, EveryCatalogueEntryPreviews)
+{
+    for (const char* entry : {"rbAbout", "rbCreateList", "rbBasicMD", "rbMasterDetail", "rbImage", "rbExprMemo",
+                              "rbFormLetter", "rbComposite", "rbNeedData", "rbGrouping"}) {
+        SCOPED_TRACE(entry);
+        closer->shown.clear();
+        Click(entry);
+        Click("btnPreview");
+        ASSERT_EQ(closer->shown.size(), 1u);
+        EXPECT_GE(closer->shown[0].pages, 1);
+        EXPECT_NE(closer->shown[0].outcome, TVmRunOutcome::Failed);
+        EXPECT_NE(closer->shown[0].outcome, TVmRunOutcome::Cancelled);
+        EXPECT_TRUE(closer->shown[0].geometry.contains(closer->shown[0].screenArea));
+    }
+    ASSERT_TRUE(SpinUntil([&] { return window->ListRuns().Pending() == 0; }));
+    EXPECT_TRUE(script.errors.empty());
+}
+
 TEST_F(DemoWindow, CompositePreviewsItsThreeReportsInOneWindow)
 {
     Click("rbComposite");
