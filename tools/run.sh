@@ -6,9 +6,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/build.sh"
 build=${VELLUM_BUILD_DIR:-$here/build}
-# A display that Qt is not told to leave alone: the user is at a desktop, so the demo starts.
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
-  exec "$build/demo/app/vellum-demo"
+# A display that Qt is not told to leave alone: the user is at a desktop, so the demo starts
+# (a build without Qt Widgets has none and renders as below).
+demo=$build/demo/app/vellum-demo
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ] && [ -x "$demo" ]; then
+  exec "$demo"
 fi
 out=${VELLUM_OUT_DIR:-$here/out}
 mkdir -p "$out"
