@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything and runs the main job. With a display it starts the demo; without one it
-# renders the sample page and the example reports into ./out and says where it is.
+# Builds everything and runs the main job. With a display it starts the demo; without one (or
+# with QT_QPA_PLATFORM=offscreen) it renders the sample page and the example reports into ./out
+# and says where it is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/tools/build.sh"
 build=${VELLUM_BUILD_DIR:-$here/build}
+# A display that Qt is not told to leave alone: the user is at a desktop, so the demo starts
+# (a build without Qt Widgets has none and renders as below).
+demo=$build/demo/app/vellum-demo
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ] && [ -x "$demo" ]; then
+  exec "$demo"
+fi
 out=${VELLUM_OUT_DIR:-$here/out}
 mkdir -p "$out"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
