@@ -8,6 +8,7 @@
 #include "library/VmStore/VmPageList.h"
 #include "platform/core/Errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -28,7 +29,11 @@ namespace {
 
 const QTemporaryDir& Folder()
 {
-    static const QTemporaryDir folder;
+    // In memory where there is a memory file system: a save syncs its file to disk, which
+    // would otherwise take most of the time of every input.
+    static const QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
+                                          ? QStringLiteral("/dev/shm/vellum-prepared-fuzz-XXXXXX")
+                                          : QDir::tempPath() + QStringLiteral("/vellum-prepared-fuzz-XXXXXX"));
     if (!folder.isValid())
         Finding("no temporary folder", folder.errorString());
     return folder;
