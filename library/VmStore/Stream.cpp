@@ -224,7 +224,18 @@ void TVmStream::CopyAllTo(QIODevice& destination)
         qint64 n = Read(block, kCopyBlock);
         if (n == 0)
             break;
-        if (destination.write(block, n) != n)
-            throw vp::EFileError(Vm3Const().printer.CopyWrite.arg(destination.errorString()));
+        if (destination.write(block, n) != n) {
+            const int code = errno;
+            // A file that refuses a write on a full disk keeps no reason of its own, only the
+            // default "Unknown error": the system's reason is the one the user needs then, with
+            // the name of the file.
+            const auto* file = qobject_cast<const QFileDevice*>(&destination);
+            QString reason = destination.errorString();
+            if (file && code != 0 && (file->error() == QFileDevice::NoError || reason == QFile().errorString()))
+                reason = SystemError(code);
+            if (file && !file->fileName().isEmpty())
+                throw vp::EFileError(Vm3Const().printer.FileWrite.arg(file->fileName(), reason));
+            throw vp::EFileError(Vm3Const().printer.CopyWrite.arg(reason));
+        }
     }
 }

@@ -157,7 +157,9 @@ public:
     ~PgConnection() override { PQfinish(m_conn); }
 
     SqlDialect Dialect() const override { return SqlDialect::PostgreSQL; }
-    bool Broken() const override { return m_broken; }
+    // Also when the server ended the session (an administrator's pg_terminate_backend, a
+    // restart): libpq then keeps the connection as bad for good.
+    bool Broken() const override { return m_broken || PQstatus(m_conn) == CONNECTION_BAD; }
     PGconn* Conn() const { return m_conn; }
 
     // The next result of the statement running for `sql`, or none when it has ended. Waits

@@ -372,8 +372,15 @@ std::unique_ptr<SqlConnection> OpenSqliteConnection(const QString& path, const Q
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
     auto connection = std::make_unique<SqliteConnection>(db, label);
-    // A file that is not a database fails here, with a clear message, rather than at first use.
-    connection->QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+    // A file that is not a database, or one another writer holds past the wait, fails here
+    // with a clear message rather than at first use. The message names the file: the probe's
+    // own statement would mean nothing to the user.
+    try {
+        connection->QueryValue(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+    } catch (const EDatabaseError&) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        throw EDatabaseError(QStringLiteral("%1: cannot open SQLite database '%2': %3").arg(label, path, message));
+    }
     return connection;
 }
 

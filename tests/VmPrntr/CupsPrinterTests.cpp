@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,36 @@ TEST_F(CupsPrinterTest, PrintsTheRequestedRangeOfARun)
         ASSERT_EQ(pdfs.size(), 1) << s_cups->Log().right(2000).toStdString();
         EXPECT_EQ(vmtest::PdfPageMarks(pdfs[0], kSlots), c.marks);
     }
+}
+
+// A queue that rejects jobs (cupsreject, as an administrator or a failing printer leaves it):
+// the run ends in an error that carries the spooler's reason, nothing is reported as printed,
+// and once the queue accepts again a run prints.
+TEST_F(CupsPrinterTest, ARejectingQueueFailsTheRunWithTheSpoolersReason)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/sbin/cupsreject"), {s_plain}), 0);
+    auto device = DeviceOn(s_plain);
+    device->SetOutputTarget(votPrinter);
+    device->SetTitle(QStringLiteral("rejected"));
+    int completed = 0;
+    device->OnPrintComplete = [&](TVmPrinter*) { ++completed; };
+    try {
+        vmtest::RunDocument(*device, 2);
+        ADD_FAILURE() << "a rejecting queue took the job";
+    } catch (const vp::EPrinterError& e) {
+        EXPECT_TRUE(e.Message().contains(s_plain)) << e.what();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("accept"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(s_cups->WaitForPdfs(1, 1500).isEmpty());
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/sbin/cupsaccept"), {s_plain}), 0);
+    auto again = DeviceOn(s_plain);
+    again->SetOutputTarget(votPrinter);
+    again->OnPrintComplete = [&](TVmPrinter*) { ++completed; };
+    vmtest::RunDocument(*again, 2);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(s_cups->WaitForPdfs(1).size(), 1) << s_cups->Log().right(2000).toStdString();
 }
 
 TEST_F(CupsPrinterTest, PrintsTheStoredPagesOfALoadedReport)

@@ -5,6 +5,7 @@
 #include "tests/VmPrntr/TestEmf.h"
 #include "library/Vm3Const/Vm3Const.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -354,6 +355,55 @@ TEST_P(PageListTest, DroppingTheStoreWhilePagesAreCodedKeepsNothingOfThem)
     list.CopyToFile(Path("after-drop.vmp"));
     const QByteArray expected = BuildFile(128, {PageEmf(101, 2000), PageEmf(102, 2000)}, Compressed());
     EXPECT_EQ(ReadFile(Path("after-drop.vmp")).mid(24), expected.mid(24));
+}
+
+// Saving onto a full disk raises a clear error and leaves the folder as it was: no new file, an
+// earlier save untouched, and no temporary file of the save left behind.
+TEST_P(PageListTest, ASaveOntoAFullDiskLeavesTheFolderAsItWas)
+{
+    const struct {
+        const char* name;
+        bool earlierSave;
+    } cases[] = {{"a new file", false}, {"over an earlier save", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("report.vmp"));
+        QByteArray earlier;
+        if (c.earlierSave) {
+            TVmPageList small;
+            Fill(small, 1);
+            small.CompleteList();
+            small.CopyToFile(target);
+            earlier = ReadFile(target);
+        }
+        TVmPageList list;
+        Fill(list, 40, 0, 3000);
+        list.CompleteList();
+        {
+            vmtest::FileSizeLimit limit(20000);
+            try {
+                list.CopyToFile(target);
+                ADD_FAILURE() << "the save went through a full disk";
+            } catch (const vp::EFileError& e) {
+                EXPECT_TRUE(e.Message().contains(target)) << e.what();
+                EXPECT_TRUE(e.Message().contains(QString::fromLocal8Bit(strerror(EFBIG)))) << e.what();
+            }
+        }
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (c.earlierSave) {
+            EXPECT_EQ(left, QStringList{QStringLiteral("report.vmp")});
+            EXPECT_EQ(ReadFile(target), earlier);
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(QLatin1Char(' ')));
+        }
+        // Room again: the same list saves whole.
+        list.CopyToFile(target);
+        TVmPageList loaded;
+        loaded.OpenFile(target);
+        EXPECT_EQ(loaded.StoredCount(), 40);
+        EXPECT_EQ(loaded.FetchPage(40), PageEmf(40, 3000));
+    }
 }
 
 // The first page writes the header too; when it fails, the store is empty again.
