@@ -39,6 +39,7 @@ QStringList Render(TVellum* report, const QDir& dir, const QString& base)
     const QString csv = dir.absoluteFilePath(base + QStringLiteral(".csv"));
     const QString htm = dir.absoluteFilePath(base + QStringLiteral(".htm"));
     const QString xlsx = dir.absoluteFilePath(base + QStringLiteral(".xlsx"));
+    const QString pdf = dir.absoluteFilePath(base + QStringLiteral(".pdf"));
     {
         TVmAsciiExportFilter filter(txt);
         report->ExportReport(&filter);
@@ -55,7 +56,11 @@ QStringList Render(TVellum* report, const QDir& dir, const QString& base)
         TVmXLSXWorkbookFilter filter(xlsx);
         report->ExportReport(&filter);
     }
-    written << txt << csv << htm << xlsx;
+    {
+        TVmPDFDocumentFilter filter(pdf);
+        report->ExportReport(&filter);
+    }
+    written << txt << csv << htm << xlsx << pdf;
     return written;
 }
 
