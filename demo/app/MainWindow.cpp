@@ -2,6 +2,7 @@
 
 #include "demo/app/ErrorText.h"
 #include "demo/app/Logo.h"
+#include "library/VmDesignView/VmDesignViewWindow.h"
 #include "library/Vellum/Vellum.h"
 #include "library/Vellum/VmCompositeReport.h"
 #include "library/Vm3Const/Vm3Const.h"
@@ -221,6 +222,11 @@ void TfrmVm3Demo::BuildControls()
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { btnPreviewClick(m_btnPrint); });
     connect(m_btnExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
     connect(m_btnFilters, &QPushButton::clicked, this, [this] { btnFiltersClick(); });
+    // The design of the selected report, read-only. The row of run buttons is full at the
+    // window's drawn width, so it sits at the top, beside the filters.
+    m_btnDesign = AddButton(this, "btnDesign", QStringLiteral("Design"), QRect(510, 5, 55, 25));
+    m_btnDesign->setEnabled(HasDesign(m_current));
+    connect(m_btnDesign, &QPushButton::clicked, this, [this] { btnDesignClick(); });
 
     // Tab order: the catalogue in its order, then the description, the preview type and the
     // buttons.
@@ -228,7 +234,8 @@ void TfrmVm3Demo::BuildControls()
     std::vector<QWidget*> order(m_catalogue.begin(), m_catalogue.end());
     for (QWidget* w : {static_cast<QWidget*>(m_description), static_cast<QWidget*>(m_previewType),
                        static_cast<QWidget*>(m_btnPreview), static_cast<QWidget*>(m_btnPrint),
-                       static_cast<QWidget*>(m_btnExport), static_cast<QWidget*>(m_btnFilters)})
+                       static_cast<QWidget*>(m_btnExport), static_cast<QWidget*>(m_btnFilters),
+                       static_cast<QWidget*>(m_btnDesign)})
         order.push_back(w);
     for (QWidget* w : order) {
         if (previous)
@@ -298,6 +305,9 @@ QObject* TfrmVm3Demo::ReportOfEntry(const char* report) const
 void TfrmVm3Demo::Select(QObject* report, const QString& formClass)
 {
     m_current = report;
+    // The list example is built in code and the composite is three designs: neither has one.
+    if (m_btnDesign)
+        m_btnDesign->setEnabled(HasDesign(report));
     if (!report) {
         // A form that did not load: why, instead of a description.
         m_description->setPlainText(m_forms->LoadError(formClass));
@@ -382,6 +392,17 @@ void TfrmVm3Demo::CreateList(QAbstractButton* sender)
         else if (previewType == 2)
             report->PreviewThreadedModeless();
     });
+}
+
+bool TfrmVm3Demo::HasDesign(QObject* report) const
+{
+    return report && report != m_listPlaceholder && qobject_cast<TCustomVellum*>(report);
+}
+
+void TfrmVm3Demo::btnDesignClick()
+{
+    if (HasDesign(m_current))
+        Guarded([&] { VmShowDesignView(qobject_cast<TCustomVellum*>(m_current.data()), this); });
 }
 
 void TfrmVm3Demo::btnFiltersClick()

@@ -59,6 +59,9 @@ public:
     void FormActivate();
     void btnPreviewClick(QAbstractButton* sender);
     void btnFiltersClick();
+    void btnDesignClick();
+    // Whether the entry's report comes from a design the design view can show.
+    bool HasDesign(QObject* report) const;
     void btnExportClick();
     void CreateList(QAbstractButton* sender);
     void VmCompositeReport1AddReports(QObject* sender);
@@ -103,4 +106,5 @@ private:
     QPushButton* m_btnPrint = nullptr;
     QPushButton* m_btnExport = nullptr;
     QPushButton* m_btnFilters = nullptr;
+    QPushButton* m_btnDesign = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "tests/demo/DemoFixture.h"
 
 #include "library/Vellum/VmCompositeReport.h"
+#include "library/VmDesignView/VmDesignViewWindow.h"
 #include "library/VmPrntr/VmExportFilterLibrary.h"
 #include "platform/data/Query.h"
 
@@ -59,6 +60,7 @@ TEST_F(DemoWindow, ControlsSitWhereTheWindowWasDrawnInTabOrder)
         {"btnPrint", {424, 268, 57, 25}, "Print"},
         {"btnExport", {488, 268, 75, 25}, "CSV Export"},
         {"btnFilters", {392, 5, 113, 25}, "About the filters.."},
+        {"btnDesign", {510, 5, 55, 25}, "Design"},
         {"rbAbout", {4, 15, 179, 17}, "VM3DEMO History"},
         {"rbBasicMD", {4, 49, 197, 17}, "Basic Master/Detail example"},
         {"rbGrouping", {4, 169, 179, 17}, "Grouping and subtotaling"},
@@ -80,7 +82,7 @@ TEST_F(DemoWindow, ControlsSitWhereTheWindowWasDrawnInTabOrder)
     const char* const order[] = {"rbAbout",      "rbCreateList", "rbBasicMD",  "rbMasterDetail", "rbImage",
                                  "rbExprMemo",   "rbFormLetter", "rbComposite", "rbNeedData",    "rbGrouping",
                                  "Description",  "cbPreview",    "btnPreview", "btnPrint",       "btnExport",
-                                 "btnFilters"};
+                                 "btnFilters",   "btnDesign"};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* next = Child<QWidget>(order[i])->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus)
@@ -142,6 +144,26 @@ TEST_F(DemoWindow, FiltersButtonTellsAboutTheFiltersTheWindowOffers)
     EXPECT_EQ(VmCsvSeparator(), QLatin1Char(','));
     window.reset();
     EXPECT_EQ(ExportFilterLibrary().Count(), 0);
+}
+
+// Design opens a read-only view of the selected report's design; the list example (built in
+// code) and the composite (three designs) have none to show.
+TEST_F(DemoWindow, DesignShowsTheSelectedReportsDesign)
+{
+    auto* design = Child<QPushButton>("btnDesign");
+    EXPECT_FALSE(design->isEnabled());
+    Click("rbComposite");
+    EXPECT_FALSE(design->isEnabled());
+    Click("rbGrouping");
+    ASSERT_TRUE(design->isEnabled());
+    Click("btnDesign");
+    TVmDesignViewWindow* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<TVmDesignViewWindow*>(w); candidate && candidate->isVisible())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(script.errors.empty());
+    view->close();
 }
 
 // Preview by the preview type, and Print: each preview covers the screen. The first two return
