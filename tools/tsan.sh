@@ -13,6 +13,10 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags -DVELLUM_SANITIZED=1" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
     -DVELLUM_BUILD_BENCH=OFF -DVELLUM_BUILD_FUZZERS=OFF >/dev/null
+else
+  # An earlier build folder lists the tests of its last configuration: bring it up to date
+  # first, so that tests added since are built before they are run.
+  cmake "$build" >/dev/null
 fi
 cd "$build"
 mapfile -t targets < <(ctest -N -L threads | sed -n 's/^ *Test *#[0-9]*: *//p')

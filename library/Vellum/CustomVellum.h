@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -323,8 +324,11 @@ private:
     TVmPageComposer* m_composer = nullptr;
     // The run's device, for a cancel from another thread.
     std::atomic<TVmPrinter*> m_runDevice{nullptr};
-    // The device of a counting run in progress, which a cancel stops too.
-    std::atomic<TVmPrinter*> m_countingDevice{nullptr};
+    // The device of a counting run in progress, which a cancel stops too. It lives on the
+    // counting thread's stack: the lock keeps it there while a cancel from another thread
+    // reaches it.
+    TVmPrinter* m_countingDevice = nullptr;
+    std::mutex m_countingLock;
     TVmRunState m_lastRun;
     QStringList m_description;
     QString m_reportTitle;

@@ -72,8 +72,9 @@ void TCustomVellum::CancelRun()
     m_cancelRequested = true;
     if (TVmPrinter* device = m_runDevice.load())
         device->RequestCancel();
-    if (TVmPrinter* device = m_countingDevice.load())
-        device->RequestCancel();
+    std::lock_guard counting(m_countingLock);
+    if (m_countingDevice)
+        m_countingDevice->RequestCancel();
 }
 
 void TCustomVellum::ApplyPrinterSettings()
@@ -505,11 +506,19 @@ int TCustomVellum::CountPages(const TVmRunOptions& options)
         options.ContinuousPage || (options.ExportTarget && options.ExportTarget->ContinuousPage());
     counting.Draw = false;
     counting.CountingPages = true;
+    // Gone from view before the device goes: a cancel holds the lock while it reaches it.
     struct Counting {
-        std::atomic<TVmPrinter*>& device;
-        ~Counting() { device = nullptr; }
-    } during{m_countingDevice};
-    m_countingDevice = &device;
+        TCustomVellum& report;
+        ~Counting()
+        {
+            std::lock_guard lock(report.m_countingLock);
+            report.m_countingDevice = nullptr;
+        }
+    } during{*this};
+    {
+        std::lock_guard lock(m_countingLock);
+        m_countingDevice = &device;
+    }
     RunPass(counting, Claim{true, true});
     return m_lastRun.PageCounter;
 }
