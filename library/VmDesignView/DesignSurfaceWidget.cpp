@@ -15,6 +15,13 @@ TVmDesignSurfaceWidget::TVmDesignSurfaceWidget(TCustomVellum* report, QWidget* p
 {
     // The surface is the page: the widget is as large as it and paints it whole, every pixel.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_runWatch.setInterval(100);
+    connect(&m_runWatch, &QTimer::timeout, this, [this] {
+        if (m_report && m_report->Busy())
+            return;
+        m_runWatch.stop();
+        Refresh();
+    });
     m_options.dpi = VmDesignDpi({});
     if (report)
         m_options.zoom = std::clamp(report->Zoom(), 1, 300);
@@ -55,6 +62,8 @@ void TVmDesignSurfaceWidget::SetProblem(const QString& problem)
 
 void TVmDesignSurfaceWidget::Refresh()
 {
+    if (WaitForRun())
+        return;
     QSize size;
     if (!m_report) {
         SetProblem(Vm3Const().designView.ReportGone);
@@ -77,10 +86,19 @@ QSize TVmDesignSurfaceWidget::sizeHint() const
     return m_size;
 }
 
+bool TVmDesignSurfaceWidget::WaitForRun()
+{
+    if (!m_report || !m_report->Busy())
+        return false;
+    if (!m_runWatch.isActive())
+        m_runWatch.start();
+    return true;
+}
+
 void TVmDesignSurfaceWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (!m_report || !m_problem.isEmpty()) {
+    if (!m_report || !m_problem.isEmpty() || WaitForRun()) {
         painter.fillRect(event->rect(), palette().window());
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 class TCustomVellum;
@@ -38,9 +39,13 @@ protected:
 
 private:
     void SetProblem(const QString& problem);
+    // A run reads and writes the printables on its own thread: nothing of the report is read
+    // while one is going, and the surface is taken again once it has ended.
+    bool WaitForRun();
 
     QPointer<TCustomVellum> m_report;
     TVmDesignSurfaceOptions m_options;
     QSize m_size;
     QString m_problem;
+    QTimer m_runWatch;
 };
