@@ -1,83 +1,187 @@
 #include "platform/draw/PdfPageWriter.h"
 
 #include "platform/core/Errors.h"
-#include "platform/core/LengthUnits.h"
 #include "platform/draw/Metafile.h"
 #include "platform/draw/PainterCanvas.h"
+#include "platform/draw/PdfObjects_p.h"
+#include "platform/draw/PdfPaintEngine_p.h"
 
+#include <QDateTime>
 #include <QIODevice>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace vp {
 
-namespace {
+// The pages go straight from the recorded drawing to PDF operators, on a thread of their own
+// while the caller lays out the next pages: a few pages wait at most, in order, and nothing
+// of a page is kept once it is written but its object number.
+struct PdfPageWriter::Engine {
+    explicit Engine(QIODevice& output) : writer(output), paint(writer), device(paint) {}
+    pdf::ObjectWriter writer;
+    pdf::PdfPaintEngine paint;
+    pdf::PdfPageDevice device;
+    int catalog = 0;
+    int pageTree = 0;
+    std::vector<int> pages;
+    QString title;
 
-constexpr double kPageDpi = units::StandardDpi;
+    struct Sheet {
+        std::optional<Metafile> page;  // none: a blank sheet
+        int width = 0;
+        int height = 0;
+    };
+    static constexpr size_t kQueued = 4;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Sheet> queue;
+    bool closing = false;
+    bool finishing = false;  // the fonts are to be written once the pages are
+    std::exception_ptr failure;
+    std::thread worker;
 
-QPageSize SheetSize(int width, int height)
+    void Run();
+    void Write(const Sheet& sheet);
+    void Enqueue(Sheet sheet);
+    // Waits for the queue to empty and the worker to end; rethrows what it failed with.
+    void Stop();
+};
+
+void PdfPageWriter::Engine::Write(const Sheet& sheet)
 {
-    const QSizeF points(units::PixelsToPoints<double>(std::max(1, width), kPageDpi),
-                        units::PixelsToPoints<double>(std::max(1, height), kPageDpi));
-    return QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    const int width = std::max(1, sheet.width), height = std::max(1, sheet.height);
+    device.SetSize(width, height);
+    paint.BeginPage(width, height);
+    if (sheet.page && !sheet.page->IsEmpty()) {
+        QPainter painter;
+        if (!painter.begin(&device))
+            throw EGraphicError(QStringLiteral("cannot start a PDF page"));
+        DeviceInfo info = DeviceInfo::FromPaintDevice(device);
+        PainterCanvas canvas(painter, info);
+        sheet.page->Play(canvas, QRect(0, 0, sheet.page->Width(), sheet.page->Height()));
+    }
+    pages.push_back(paint.EndPage(pageTree));
 }
 
-}  // namespace
+void PdfPageWriter::Engine::Run()
+{
+    std::unique_lock guard(lock);
+    for (;;) {
+        changed.wait(guard, [this] { return closing || !queue.empty(); });
+        if (queue.empty())
+            break;
+        Sheet sheet = std::move(queue.front());
+        queue.pop_front();
+        guard.unlock();
+        changed.notify_all();
+        std::exception_ptr failed;
+        try {
+            Write(sheet);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        guard.lock();
+        if (failed) {
+            // The document cannot be finished: what waits is dropped.
+            failure = failed;
+            queue.clear();
+            closing = true;
+            changed.notify_all();
+            break;
+        }
+        changed.notify_all();
+    }
+    const bool writeFonts = finishing && !failure;
+    guard.unlock();
+    // The faces belong to this thread's font engines, which end with it: the fonts are
+    // written here, and every face let go before the thread ends.
+    std::exception_ptr failed;
+    if (writeFonts) {
+        try {
+            paint.WriteFonts();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
+    paint.ReleaseFonts();
+    guard.lock();
+    if (failed)
+        failure = failed;
+}
 
-struct PdfPageWriter::Engine {
-    explicit Engine(QIODevice& output) : writer(&output) {}
-    QPdfWriter writer;
-    QPainter painter;
-};
+void PdfPageWriter::Engine::Enqueue(Sheet sheet)
+{
+    std::unique_lock guard(lock);
+    changed.wait(guard, [this] { return failure || queue.size() < kQueued; });
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!worker.joinable())
+        worker = std::thread([this] { Run(); });
+    queue.push_back(std::move(sheet));
+    changed.notify_all();
+}
+
+void PdfPageWriter::Engine::Stop()
+{
+    {
+        std::lock_guard guard(lock);
+        closing = true;
+        finishing = true;
+    }
+    changed.notify_all();
+    if (worker.joinable())
+        worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 PdfPageWriter::PdfPageWriter(QIODevice& output, const QString& title)
     : m_engine(std::make_unique<Engine>(output)), m_output(output)
 {
-    QPdfWriter& writer = m_engine->writer;
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Vellum"));
-    writer.setResolution(int(kPageDpi));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_engine->catalog = m_engine->writer.Reserve();
+    m_engine->pageTree = m_engine->writer.Reserve();
+    m_engine->title = title;
 }
 
 PdfPageWriter::~PdfPageWriter()
 {
-    // A writer dropped before Finish leaves an unfinished document; its owner discards it.
-    if (m_engine->painter.isActive())
-        m_engine->painter.end();
+    // Dropped before Finish (a cancelled or failed export): the pages waiting are not wanted.
+    {
+        std::lock_guard guard(m_engine->lock);
+        m_engine->queue.clear();
+        m_engine->closing = true;
+    }
+    m_engine->changed.notify_all();
+    if (m_engine->worker.joinable())
+        m_engine->worker.join();
 }
 
-void PdfPageWriter::NextSheet(int width, int height)
+void PdfPageWriter::CheckOpen() const
 {
     if (m_finished)
         throw EGraphicError(QStringLiteral("the PDF document is finished already"));
-    QPdfWriter& writer = m_engine->writer;
-    // Every sheet takes its page's size: the size set before newPage is the next sheet's.
-    writer.setPageSize(SheetSize(width, height));
-    if (m_pages == 0) {
-        if (!m_engine->painter.begin(&writer))
-            throw EFileError(QStringLiteral("cannot start the PDF document"));
-    } else {
-        writer.newPage();
-    }
-    ++m_pages;
 }
 
 void PdfPageWriter::AddPage(const Metafile& page)
 {
-    NextSheet(page.Width(), page.Height());
-    DeviceInfo info = DeviceInfo::FromPaintDevice(m_engine->writer);
-    info.dpiX = info.dpiY = kPageDpi;
-    PainterCanvas canvas(m_engine->painter, info);
-    page.Play(canvas, QRect(0, 0, page.Width(), page.Height()));
+    CheckOpen();
+    m_engine->Enqueue(Engine::Sheet{page, page.Width(), page.Height()});
+    ++m_pages;
 }
 
 void PdfPageWriter::AddBlankPage(int width, int height)
 {
-    NextSheet(width, height);
+    CheckOpen();
+    m_engine->Enqueue(Engine::Sheet{std::nullopt, width, height});
+    ++m_pages;
 }
 
 void PdfPageWriter::Finish()
@@ -87,8 +191,42 @@ void PdfPageWriter::Finish()
     m_finished = true;
     if (m_pages == 0)
         throw EGraphicError(QStringLiteral("cannot finish a PDF document without pages"));
-    if (!m_engine->painter.end())
-        throw EFileError(QStringLiteral("cannot write the PDF document: %1").arg(m_output.errorString()));
+    // Starts the worker even for a document whose pages were all blank: the fonts (none) are
+    // written there.
+    if (!m_engine->worker.joinable())
+        m_engine->worker = std::thread([this] { m_engine->Run(); });
+    m_engine->Stop();
+    pdf::ObjectWriter& w = m_engine->writer;
+
+    std::string tree = "<< /Type /Pages /Count ";
+    pdf::AppendInt(tree, qint64(m_engine->pages.size()));
+    tree += "/Kids [";
+    for (int page : m_engine->pages) {
+        pdf::AppendInt(tree, page);
+        tree += "0 R ";
+    }
+    tree += "] >>";
+    w.BeginObject(m_engine->pageTree);
+    w.Append(tree);
+    w.EndObject();
+
+    std::string catalog = "<< /Type /Catalog /Pages ";
+    pdf::AppendInt(catalog, m_engine->pageTree);
+    catalog += "0 R >>";
+    w.BeginObject(m_engine->catalog);
+    w.Append(catalog);
+    w.EndObject();
+
+    const int info = w.Reserve();
+    std::string d = "<< /Title ";
+    pdf::AppendTextString(d, m_engine->title);
+    d += "/Creator (Vellum) /Producer (Vellum) /CreationDate (D:";
+    d += QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
+    d += "Z) >>";
+    w.BeginObject(info);
+    w.Append(d);
+    w.EndObject();
+    w.Finish(m_engine->catalog, info);
 }
 
 }  // namespace vp

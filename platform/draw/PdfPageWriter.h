@@ -12,11 +12,13 @@ class Metafile;
 
 // Writes recorded pages one by one into a vector PDF: one sheet per page at the page's own
 // size and orientation, text kept as text in embedded font subsets, so that it can be searched
-// and selected. Pages are written as they come; the writer holds none of them.
+// and selected. Pages are written on a thread of the writer's own while the caller goes on,
+// in order, with at most a few waiting; a failure to write reaches the caller at the next page
+// or at Finish.
 class PdfPageWriter {
 public:
-    // `output` must be open for writing and outlive the writer; `title` goes into the
-    // document's information.
+    // `output` must be open for writing and outlive the writer, and is written from the
+    // writer's thread until Finish returns; `title` goes into the document's information.
     PdfPageWriter(QIODevice& output, const QString& title);
     ~PdfPageWriter();
     PdfPageWriter(const PdfPageWriter&) = delete;
@@ -31,7 +33,7 @@ public:
     void Finish();
 
 private:
-    void NextSheet(int width, int height);
+    void CheckOpen() const;
 
     struct Engine;
     std::unique_ptr<Engine> m_engine;

@@ -1,10 +1,12 @@
 #include "platform/draw/TextMetrics.h"
 
+#include "platform/draw/GlyphRunSink_p.h"
 #include "platform/gui/Font.h"
 
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -237,6 +239,7 @@ struct Run {
     TextMetrics::Face* face = nullptr;
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
+    QVector<char32_t> characters;  // empty when drawn from glyph indexes
 };
 
 void DrawRun(QPainter& painter, QPointF origin, const Run& run, double pixelSize, TextMetrics::Decoration d)
@@ -255,6 +258,15 @@ void DrawRun(QPainter& painter, QPointF origin, const Run& run, double pixelSize
     glyphRun.setRawFont(run.face->At(pixelSize));
     glyphRun.setGlyphIndexes(run.glyphs);
     glyphRun.setPositions(run.positions);
+    auto* sink = dynamic_cast<GlyphRunSink*>(painter.paintEngine());
+    if (sink) {
+        const GlyphRunInfo info{&run.face->design, pixelSize, origin, &run.glyphs, &run.positions,
+                                run.characters.size() == run.glyphs.size() ? &run.characters : nullptr};
+        sink->ExpectGlyphRun(&info);
+        painter.drawGlyphRun(origin, glyphRun);
+        sink->ExpectGlyphRun(nullptr);
+        return;
+    }
     painter.drawGlyphRun(origin, glyphRun);
 }
 
@@ -314,12 +326,13 @@ void TextMetrics::Draw(QPainter& painter, QPointF origin, const QString& text, c
         }
         if (run.face != face) {
             DrawRun(painter, origin, run, m_pixelSize, decoration);
-            run = Run{face, {}, {}};
+            run = Run{face, {}, {}, {}};
         }
         double x = decoration.rightToLeft ? total - pen - advance : pen;
         if (c >= 0x20) {
             run.glyphs.append(g.index);
             run.positions.append(QPointF(x, 0));
+            run.characters.append(c);
         }
         pen += advance;
         if (pair)
@@ -340,7 +353,7 @@ void TextMetrics::DrawGlyphs(QPainter& painter, QPointF origin, const QVector<qu
     double total = 0;
     for (double v : a)
         total += v;
-    Run run{m_face.get(), {}, {}};
+    Run run{m_face.get(), {}, {}, {}};
     double pen = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         double x = decoration.rightToLeft ? total - pen - a[size_t(i)] : pen;

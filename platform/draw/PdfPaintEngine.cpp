@@ -1,0 +1,661 @@
+#include "platform/draw/PdfPaintEngine_p.h"
+
+#include "platform/core/LengthUnits.h"
+#include "platform/draw/PdfFont_p.h"
+#include "platform/draw/PdfObjects_p.h"
+
+#include <QHashFunctions>
+#include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vp::pdf {
+
+namespace {
+
+constexpr double kDpi = units::StandardDpi;
+
+int CapOf(Qt::PenCapStyle cap) { return cap == Qt::RoundCap ? 1 : cap == Qt::SquareCap ? 2 : 0; }
+int JoinOf(Qt::PenJoinStyle join) { return join == Qt::RoundJoin ? 1 : join == Qt::BevelJoin ? 2 : 0; }
+
+bool Visible(const QColor& c) { return c.isValid() && c.alpha() != 0; }
+
+// Labels switch between their background and their text colour all the time.
+void AppendColor(std::string& out, QRgb rgb)
+{
+    static const std::vector<std::string> levels = [] {
+        std::vector<std::string> v(256);
+        for (int i = 0; i < 256; ++i)
+            AppendNumber(v[size_t(i)], i / 255.0);
+        return v;
+    }();
+    out += levels[size_t(qRed(rgb))];
+    out += levels[size_t(qGreen(rgb))];
+    out += levels[size_t(qBlue(rgb))];
+}
+
+double ScaleOf(const QTransform& t) { return std::sqrt(std::abs(t.determinant())); }
+
+}  // namespace
+
+PdfPaintEngine::PdfPaintEngine(ObjectWriter& writer) : QPaintEngine(AllFeatures), m_writer(writer) {}
+
+PdfPaintEngine::~PdfPaintEngine() = default;
+
+void PdfPaintEngine::BeginPage(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_content.clear();
+    m_matrix = QTransform();
+    m_pen = QPen();
+    m_brush = QBrush();
+    m_clips.clear();
+    m_emittedClips.clear();
+    m_clipEnabled = false;
+    m_clipChanged = false;
+    m_clipOpen = false;
+    m_pageFonts.clear();
+    m_pageImages.clear();
+    ResetEmitted();
+    // Device pixels, y downwards, to points from the bottom left.
+    const double scale = 72.0 / kDpi;
+    AppendNumber(m_content, scale);
+    m_content += "0 0 ";
+    AppendNumber(m_content, -scale);
+    m_content += "0 ";
+    AppendNumber(m_content, height * scale);
+    m_content += "cm\n";
+}
+
+int PdfPaintEngine::EndPage(int parent)
+{
+    if (m_clipOpen)
+        m_content += "Q\n";
+    m_clipOpen = false;
+    const int contents = m_writer.Reserve(), page = m_writer.Reserve();
+    m_writer.WriteStream(contents, {}, m_content, true);
+
+    const double scale = 72.0 / kDpi;
+    std::string d = "<< /Type /Page /Parent ";
+    AppendInt(d, parent);
+    d += "0 R /MediaBox [0 0 ";
+    AppendNumber(d, std::max(1, m_width) * scale);
+    AppendNumber(d, std::max(1, m_height) * scale);
+    d += "] /Resources << /ProcSet [/PDF /Text /ImageB /ImageC] ";
+    if (!m_pageFonts.empty()) {
+        d += "/Font << ";
+        for (int index : m_pageFonts) {
+            d += "/F";
+            AppendInt(d, index);
+            AppendInt(d, m_fonts[size_t(index)]->ObjectNumber());
+            d += "0 R ";
+        }
+        d += ">> ";
+    }
+    if (!m_pageImages.empty()) {
+        d += "/XObject << ";
+        for (int object : m_pageImages) {
+            d += "/I";
+            AppendInt(d, object);
+            AppendInt(d, object);
+            d += "0 R ";
+        }
+        d += ">> ";
+    }
+    d += ">> /Contents ";
+    AppendInt(d, contents);
+    d += "0 R >>";
+    m_writer.BeginObject(page);
+    m_writer.Append(d);
+    m_writer.EndObject();
+    return page;
+}
+
+void PdfPaintEngine::WriteFonts()
+{
+    for (const auto& font : m_fonts)
+        if (font->Usable())
+            font->Write(m_writer);
+}
+
+void PdfPaintEngine::ReleaseFonts()
+{
+    m_fonts.clear();
+    m_fontIndex.clear();
+    m_lastFont = QRawFont();
+    m_lastFontIndex = -1;
+}
+
+void PdfPaintEngine::ResetEmitted()
+{
+    m_fillColor.reset();
+    m_strokeColor.reset();
+    m_lineWidth = 1;
+    m_cap = 0;
+    m_join = 0;
+    m_miter = 10;
+    m_dash = "[] 0";
+}
+
+void PdfPaintEngine::updateState(const QPaintEngineState& state)
+{
+    const DirtyFlags flags = state.state();
+    if (flags & DirtyTransform)
+        m_matrix = state.transform();
+    if (flags & DirtyPen)
+        m_pen = state.pen();
+    if (flags & DirtyBrush)
+        m_brush = state.brush();
+    if (flags & DirtyHints)
+        m_smoothImages = state.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+    if (flags & (DirtyClipPath | DirtyClipRegion)) {
+        QPainterPath path;
+        if (flags & DirtyClipPath) {
+            path = state.clipPath();
+        } else {
+            path.addRegion(state.clipRegion());
+        }
+        const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
+        switch (state.clipOperation()) {
+        case Qt::NoClip:
+            m_clips.clear();
+            break;
+        case Qt::ReplaceClip:
+            m_clips.clear();
+            m_clips.emplace_back(m_matrix.isIdentity() ? path : m_matrix.map(path), evenOdd);
+            m_clipEnabled = true;
+            break;
+        case Qt::IntersectClip:
+            m_clips.emplace_back(m_matrix.isIdentity() ? path : m_matrix.map(path), evenOdd);
+            m_clipEnabled = true;
+            break;
+        }
+        m_clipChanged = true;
+    }
+    if (flags & DirtyClipEnabled) {
+        m_clipEnabled = state.isClipEnabled();
+        m_clipChanged = true;
+    }
+}
+
+void PdfPaintEngine::SyncClip()
+{
+    if (!m_clipChanged)
+        return;
+    m_clipChanged = false;
+    static const std::vector<std::pair<QPainterPath, bool>> none;
+    const auto& wanted = m_clipEnabled ? m_clips : none;
+    if (wanted == m_emittedClips)
+        return;
+    if (m_clipOpen) {
+        m_content += "Q\n";
+        m_clipOpen = false;
+        ResetEmitted();
+    }
+    m_emittedClips = wanted;
+    if (wanted.empty())
+        return;
+    m_content += "q\n";
+    m_clipOpen = true;
+    for (const auto& [path, evenOdd] : wanted) {
+        if (path.isEmpty())
+            m_content += "0 0 0 0 re ";
+        else
+            AppendPath(path, false);
+        m_content += evenOdd ? "W* n\n" : "W n\n";
+    }
+}
+
+void PdfPaintEngine::SetFillColor(const QColor& color)
+{
+    const QRgb rgb = color.rgb();
+    if (m_fillColor == rgb)
+        return;
+    m_fillColor = rgb;
+    AppendColor(m_content, rgb);
+    m_content += "rg\n";
+}
+
+void PdfPaintEngine::SetStroke()
+{
+    const QRgb rgb = m_pen.color().rgb();
+    if (m_strokeColor != rgb) {
+        m_strokeColor = rgb;
+        AppendColor(m_content, rgb);
+        m_content += "RG\n";
+    }
+    const double width = m_pen.isCosmetic() ? m_pen.widthF() : m_pen.widthF() * ScaleOf(m_matrix);
+    if (width != m_lineWidth) {
+        m_lineWidth = width;
+        AppendNumber(m_content, width);
+        m_content += "w\n";
+    }
+    const int cap = CapOf(m_pen.capStyle()), join = JoinOf(m_pen.joinStyle());
+    if (cap != m_cap) {
+        m_cap = cap;
+        AppendInt(m_content, cap);
+        m_content += "J\n";
+    }
+    if (join != m_join) {
+        m_join = join;
+        AppendInt(m_content, join);
+        m_content += "j\n";
+    }
+    if (join == 0 && m_pen.miterLimit() != m_miter) {
+        m_miter = m_pen.miterLimit();
+        AppendNumber(m_content, std::max(1.0, m_miter));
+        m_content += "M\n";
+    }
+    std::string dash = "[] 0";
+    if (m_pen.style() != Qt::SolidLine) {
+        // Dashes are in pen widths; a hairline's are in pixels.
+        const double unit = std::max(1.0, width);
+        dash = "[";
+        for (double d : m_pen.dashPattern())
+            AppendNumber(dash, d * unit);
+        dash += "] ";
+        AppendNumber(dash, m_pen.dashOffset() * unit);
+        dash.pop_back();
+    }
+    if (dash != m_dash) {
+        m_dash = dash;
+        m_content += dash;
+        m_content += " d\n";
+    }
+}
+
+void PdfPaintEngine::AppendPoint(QPointF p)
+{
+    AppendNumber(m_content, p.x());
+    AppendNumber(m_content, p.y());
+}
+
+void PdfPaintEngine::AppendPath(const QPainterPath& path, bool closeSubpaths)
+{
+    const int count = path.elementCount();
+    QPointF start;
+    int sinceMove = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (closeSubpaths && sinceMove > 1 && QPointF(path.elementAt(i - 1)) == start)
+                m_content += "h ";
+            start = e;
+            sinceMove = 0;
+            AppendPoint(e);
+            m_content += "m ";
+            break;
+        case QPainterPath::LineToElement:
+            ++sinceMove;
+            AppendPoint(e);
+            m_content += "l ";
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 >= count)
+                return;
+            ++sinceMove;
+            AppendPoint(e);
+            AppendPoint(path.elementAt(i + 1));
+            AppendPoint(path.elementAt(i + 2));
+            m_content += "c ";
+            i += 2;
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    if (closeSubpaths && sinceMove > 1 && count > 0 && QPointF(path.elementAt(count - 1)) == start)
+        m_content += "h ";
+}
+
+void PdfPaintEngine::Paint(const QPainterPath& path, bool fill, bool stroke)
+{
+    fill = fill && m_brush.style() != Qt::NoBrush && Visible(m_brush.color());
+    stroke = stroke && m_pen.style() != Qt::NoPen && Visible(m_pen.color());
+    if ((!fill && !stroke) || path.isEmpty())
+        return;
+    SyncClip();
+    const QPainterPath device = m_matrix.isIdentity() ? path : m_matrix.map(path);
+    const bool solid = m_brush.style() == Qt::SolidPattern;
+    if (fill && !solid) {
+        FillPattern(device, m_brush);
+        fill = false;
+        if (!stroke)
+            return;
+    }
+    if (fill)
+        SetFillColor(m_brush.color());
+    if (stroke)
+        SetStroke();
+    AppendPath(device, stroke);
+    const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
+    if (fill && stroke)
+        m_content += evenOdd ? "B*\n" : "B\n";
+    else if (fill)
+        m_content += evenOdd ? "f*\n" : "f\n";
+    else
+        m_content += "S\n";
+}
+
+// Hatched brushes as lines eight pixels apart inside the shape, as a screen draws them; other
+// patterns (textures, gradients) in their colour.
+void PdfPaintEngine::FillPattern(const QPainterPath& device, const QBrush& brush)
+{
+    const Qt::BrushStyle style = brush.style();
+    QColor color = brush.color();
+    if (style == Qt::TexturePattern) {
+        const QImage texture = brush.textureImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!texture.isNull())
+            color = texture.pixelColor(0, 0);
+    }
+    const bool horizontal = style == Qt::HorPattern || style == Qt::CrossPattern;
+    const bool vertical = style == Qt::VerPattern || style == Qt::CrossPattern;
+    const bool falling = style == Qt::FDiagPattern || style == Qt::DiagCrossPattern;
+    const bool rising = style == Qt::BDiagPattern || style == Qt::DiagCrossPattern;
+    if (!horizontal && !vertical && !falling && !rising) {
+        SetFillColor(color);
+        AppendPath(device, false);
+        m_content += device.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
+        return;
+    }
+    const QRectF box = device.boundingRect();
+    if (box.width() * box.height() > 1e8)
+        return;
+    m_content += "q\n";
+    AppendPath(device, false);
+    m_content += device.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
+    AppendColor(m_content, color.rgb());
+    m_content += "RG 1 w [] 0 d 0 J\n";
+    // Lines through the same pixels as the screen's eight-pixel hatch patterns.
+    constexpr double step = 8;
+    const double left = std::floor(box.left() / step) * step, top = std::floor(box.top() / step) * step;
+    const double right = std::ceil(box.right() / step) * step, bottom = std::ceil(box.bottom() / step) * step;
+    auto line = [this](double x1, double y1, double x2, double y2) {
+        AppendPoint(QPointF(x1, y1));
+        m_content += "m ";
+        AppendPoint(QPointF(x2, y2));
+        m_content += "l ";
+    };
+    if (horizontal)
+        for (double y = top + 3.5; y < bottom; y += step)
+            line(left, y, right, y);
+    if (vertical)
+        for (double x = left + 4.5; x < right; x += step)
+            line(x, top, x, bottom);
+    if (falling)  // x - y = 8k
+        for (double c = left - bottom; c <= right - top; c += step)
+            line(top + c, top, bottom + c, bottom);
+    if (rising)  // x + y = 8k
+        for (double c = left + top; c <= right + bottom; c += step)
+            line(c - top, top, c - bottom, bottom);
+    m_content += "S\nQ\n";
+}
+
+void PdfPaintEngine::drawPath(const QPainterPath& path) { Paint(path, true, true); }
+
+void PdfPaintEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
+{
+    if (count < 2)
+        return;
+    QPainterPath path;
+    path.setFillRule(mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+    path.moveTo(points[0]);
+    for (int i = 1; i < count; ++i)
+        path.lineTo(points[i]);
+    if (mode != PolylineMode)
+        path.closeSubpath();
+    Paint(path, mode != PolylineMode, true);
+}
+
+void PdfPaintEngine::drawRects(const QRectF* rects, int count)
+{
+    const bool fill = m_brush.style() != Qt::NoBrush && Visible(m_brush.color());
+    const bool stroke = m_pen.style() != Qt::NoPen && Visible(m_pen.color());
+    if (!fill && !stroke)
+        return;
+    if (m_matrix.type() > QTransform::TxScale || (fill && m_brush.style() != Qt::SolidPattern)) {
+        for (int i = 0; i < count; ++i) {
+            QPainterPath path;
+            path.addRect(rects[i]);
+            Paint(path, true, true);
+        }
+        return;
+    }
+    SyncClip();
+    if (fill)
+        SetFillColor(m_brush.color());
+    if (stroke)
+        SetStroke();
+    for (int i = 0; i < count; ++i) {
+        const QRectF r = m_matrix.mapRect(rects[i]);
+        AppendPoint(r.topLeft());
+        AppendNumber(m_content, r.width());
+        AppendNumber(m_content, r.height());
+        m_content += fill && stroke ? "re B\n" : fill ? "re f\n" : "re S\n";
+    }
+}
+
+void PdfPaintEngine::drawLines(const QLineF* lines, int count)
+{
+    if (m_pen.style() == Qt::NoPen || !Visible(m_pen.color()) || count <= 0)
+        return;
+    SyncClip();
+    SetStroke();
+    for (int i = 0; i < count; ++i) {
+        AppendPoint(m_matrix.map(lines[i].p1()));
+        m_content += "m ";
+        AppendPoint(m_matrix.map(lines[i].p2()));
+        m_content += "l ";
+    }
+    m_content += "S\n";
+}
+
+void PdfPaintEngine::drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source)
+{
+    drawImage(target, pixmap.toImage(), source, Qt::AutoColor);
+}
+
+void PdfPaintEngine::drawImage(const QRectF& target, const QImage& image, const QRectF& source,
+                               Qt::ImageConversionFlags)
+{
+    if (image.isNull() || target.isEmpty() || !m_matrix.isInvertible())
+        return;
+    const QRect part = source.toAlignedRect() & image.rect();
+    if (part.isEmpty())
+        return;
+    const int object = ImageObject(part == image.rect() ? image : image.copy(part));
+    if (object == 0)
+        return;
+    if (std::find(m_pageImages.begin(), m_pageImages.end(), object) == m_pageImages.end())
+        m_pageImages.push_back(object);
+    SyncClip();
+    // The image's unit square, row 0 at the top, onto the target.
+    const QPointF origin = m_matrix.map(target.bottomLeft());
+    const QPointF across = m_matrix.map(target.bottomRight()) - origin;
+    const QPointF up = m_matrix.map(target.topLeft()) - origin;
+    m_content += "q ";
+    AppendPoint(across);
+    AppendPoint(up);
+    AppendPoint(origin);
+    m_content += "cm /I";
+    AppendInt(m_content, object);
+    m_content += "Do Q\n";
+}
+
+// Written once per distinct picture: a logo on every page is one object.
+int PdfPaintEngine::ImageObject(const QImage& source)
+{
+    const int width = source.width(), height = source.height();
+    QImage rgb = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    bool opaque = true, gray = true;
+    for (int y = 0; y < height && (opaque || gray); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            opaque = opaque && qAlpha(line[x]) == 255;
+            gray = gray && qRed(line[x]) == qGreen(line[x]) && qGreen(line[x]) == qBlue(line[x]);
+        }
+    }
+    std::string pixels, alpha;
+    pixels.reserve(size_t(width) * size_t(height) * (gray ? 1 : 3));
+    if (!opaque)
+        alpha.reserve(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            // Colours are stored premultiplied by nothing: ARGB32 is not premultiplied.
+            if (gray) {
+                pixels.push_back(char(qRed(line[x])));
+            } else {
+                pixels.push_back(char(qRed(line[x])));
+                pixels.push_back(char(qGreen(line[x])));
+                pixels.push_back(char(qBlue(line[x])));
+            }
+            if (!opaque)
+                alpha.push_back(char(qAlpha(line[x])));
+        }
+    }
+    const ImageKey key{width, height, qHashBits(pixels.data(), pixels.size(), 1) ^ qHashBits(alpha.data(), alpha.size(), 3),
+                       qHashBits(pixels.data(), pixels.size(), 2) ^ (gray ? 1u : 0u)};
+    auto found = m_images.find(key);
+    if (found != m_images.end())
+        return found->second;
+
+    auto header = [&](const char* space) {
+        std::string d = "/Type /XObject /Subtype /Image /Width ";
+        AppendInt(d, width);
+        d += "/Height ";
+        AppendInt(d, height);
+        d += "/ColorSpace ";
+        d += space;
+        d += " /BitsPerComponent 8 ";
+        if (m_smoothImages)
+            d += "/Interpolate true ";
+        return d;
+    };
+    int mask = 0;
+    if (!opaque) {
+        mask = m_writer.Reserve();
+        m_writer.WriteStream(mask, header("/DeviceGray"), alpha, true);
+    }
+    const int object = m_writer.Reserve();
+    std::string d = header(gray ? "/DeviceGray" : "/DeviceRGB");
+    if (mask) {
+        d += "/SMask ";
+        AppendInt(d, mask);
+        d += "0 R ";
+    }
+    m_writer.WriteStream(object, d, pixels, true);
+    m_images.emplace(key, object);
+    return object;
+}
+
+EmbeddedFont* PdfPaintEngine::FontFor(const QRawFont& design, int& index)
+{
+    // Runs mostly come in the face of the run before.
+    if (m_lastFontIndex >= 0 && m_lastFont == design) {
+        index = m_lastFontIndex;
+        EmbeddedFont* font = m_fonts[size_t(index)].get();
+        return font->Usable() ? font : nullptr;
+    }
+    const auto key = std::make_pair(design.familyName(), design.styleName());
+    auto found = m_fontIndex.find(key);
+    if (found == m_fontIndex.end()) {
+        m_fonts.push_back(std::make_unique<EmbeddedFont>(design, m_writer.Reserve()));
+        found = m_fontIndex.emplace(key, int(m_fonts.size() - 1)).first;
+    }
+    index = found->second;
+    m_lastFont = design;
+    m_lastFontIndex = index;
+    EmbeddedFont* font = m_fonts[size_t(index)].get();
+    return font->Usable() ? font : nullptr;
+}
+
+void PdfPaintEngine::drawTextItem(const QPointF& at, const QTextItem& item)
+{
+    const GlyphRunInfo* run = m_pending;
+    m_pending = nullptr;
+    if (run && DrawGlyphs(*run))
+        return;
+    // Text that did not come from the layout, or in a face that cannot be embedded: outlines.
+    QPaintEngine::drawTextItem(at, item);
+}
+
+bool PdfPaintEngine::DrawGlyphs(const GlyphRunInfo& run)
+{
+    int index = 0;
+    EmbeddedFont* font = run.design ? FontFor(*run.design, index) : nullptr;
+    if (!font || !run.glyphs || !run.positions || run.glyphs->size() != run.positions->size())
+        return false;
+    if (!Visible(m_pen.color()) || run.glyphs->isEmpty())
+        return true;
+    const double size = run.pixelSize;
+    if (!(size > 0))
+        return true;
+    if (std::find(m_pageFonts.begin(), m_pageFonts.end(), index) == m_pageFonts.end())
+        m_pageFonts.push_back(index);
+    SyncClip();
+    SetFillColor(m_pen.color());
+    const QTransform& t = m_matrix;
+    m_content += "BT\n/F";
+    AppendInt(m_content, index);
+    m_content += "1 Tf\n";
+    const QVector<quint32>& glyphs = *run.glyphs;
+    const QVector<QPointF>& positions = *run.positions;
+    static const char hex[] = "0123456789ABCDEF";
+    qsizetype i = 0;
+    while (i < glyphs.size()) {
+        // One text matrix for each stretch of glyphs on the same baseline.
+        const QPointF start = t.map(run.origin + positions[i]);
+        AppendNumber(m_content, size * t.m11());
+        AppendNumber(m_content, size * t.m12());
+        AppendNumber(m_content, -size * t.m21());
+        AppendNumber(m_content, -size * t.m22());
+        AppendPoint(start);
+        m_content += "Tm [<";
+        double pen = positions[i].x();
+        const double y = positions[i].y();
+        for (; i < glyphs.size() && positions[i].y() == y; ++i) {
+            const double adjust = (pen - positions[i].x()) * 1000 / size;
+            if (std::abs(adjust) >= 0.05) {
+                m_content += "> ";
+                AppendNumber(m_content, adjust);
+                m_content += '<';
+            }
+            const quint32 g = glyphs[i];
+            const int width = font->Use(g, run.characters ? (*run.characters)[i] : 0);
+            m_content.push_back(hex[(g >> 12) & 15]);
+            m_content.push_back(hex[(g >> 8) & 15]);
+            m_content.push_back(hex[(g >> 4) & 15]);
+            m_content.push_back(hex[g & 15]);
+            pen = positions[i].x() + width * size / 1000;
+        }
+        m_content += ">] TJ\n";
+    }
+    m_content += "ET\n";
+    return true;
+}
+
+int PdfPageDevice::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth: return m_width;
+    case PdmHeight: return m_height;
+    case PdmWidthMM: return int(std::lround(m_width * 25.4 / kDpi));
+    case PdmHeightMM: return int(std::lround(m_height * 25.4 / kDpi));
+    case PdmNumColors: return INT_MAX;
+    case PdmDepth: return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY: return int(kDpi);
+    case PdmDevicePixelRatio: return 1;
+    case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+    }
+    return 0;
+}
+
+}  // namespace vp::pdf
