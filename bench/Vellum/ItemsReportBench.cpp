@@ -2,10 +2,13 @@
 // five fields a line, a quantity total per order and for the whole report, page header and
 // footer with the page number. Runs on SQLite files of 10,000 and 100,000 rows made by
 // bench/gen-items-db.sh, into the page store with and without compression, with "Page N of M"
-// in the footer (a counting run first), into a CSV file, an XLSX workbook and a PDF file, and
-// as a bare sqlite3 scan of the same query for comparison.
+// in the footer (a counting run first), into a CSV file, an HTML document, an XLSX workbook and
+// a PDF file, and as a bare sqlite3 scan of the same query for comparison. Each case gives rows/s
+// (pages/s), the CPU seconds of all the process's threads an iteration (cpu_s), the resident
+// memory the case gained at its peak (peak_gain_MB) and the process's peak (peak_MB).
 //
-//   build/bench/Vellum/bench_items_report                       every case, both sizes
+//   build/bench/Vellum/bench_items_report                       every case, every size
+//   build/bench/Vellum/bench_items_report --benchmark_filter=/1000000   the million rows
 //   build/bench/Vellum/bench_items_report --benchmark_filter=Pages
 //   VELLUM_BENCH_DIR=/some/dir build/bench/Vellum/bench_items_report
 //
@@ -37,6 +40,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -418,7 +422,16 @@ void SetCounters(benchmark::State& state, const Expected& e, double seconds, int
 struct Measured {
     double seconds = 0;
     long peakGainKB = 0;
+    double cpuSeconds = 0;  // every thread of the process
 };
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs one timed iteration of `body`, reporting its time to the benchmark as manual time.
 template <class Body>
@@ -426,12 +439,17 @@ void TimeIteration(benchmark::State& state, Measured& m, Body&& body)
 {
     const long before = ProcStatusKB("VmRSS:");
     ResetPeak();
+    const double cpu = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     body();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(elapsed);
     m.seconds += elapsed;
+    m.cpuSeconds += ProcessCpuSeconds() - cpu;
     m.peakGainKB = std::max(m.peakGainKB, ProcStatusKB("VmHWM:") - before);
+    // The whole process's peak: libraries, fonts and the report included.
+    state.counters["peak_MB"] = std::max(double(state.counters["peak_MB"]), ProcStatusKB("VmHWM:") / 1024.0);
+    state.counters["cpu_s"] = m.cpuSeconds / double(state.iterations());
 }
 
 // One run before timing, with the print hooks on, checked against SQL.
@@ -528,6 +546,34 @@ void BM_ExportCsv(benchmark::State& state)
         });
     SetCounters(state, db.expected, m.seconds, 0, m.peakGainKB, 0);
     state.counters["csv_MB"] = QFileInfo(target).size() / 1048576.0;
+}
+
+void BM_ExportHtml(benchmark::State& state)
+{
+    const ItemsDb& db = Database(int(state.range(0)));
+    ItemsReport r(db);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("items.htm"));
+    {
+        Tally tally;
+        r.Hook(&tally);
+        TVmHTMLDocumentFilter filter(target);
+        r.report->ExportReport(&filter);
+        r.Hook(nullptr);
+        const int pages = tally.lastPageFooter.mid(5).toInt();
+        CheckTally(tally, db.expected, pages, "HTML export");
+        CheckPages(r, db.expected, pages);
+        Check(QFileInfo(target).size() > db.expected.rows * 20, "the HTML document is too small");
+    }
+
+    Measured m;
+    for (auto _ : state)
+        TimeIteration(state, m, [&] {
+            TVmHTMLDocumentFilter filter(target);
+            r.report->ExportReport(&filter);
+        });
+    SetCounters(state, db.expected, m.seconds, 0, m.peakGainKB, 0);
+    state.counters["html_MB"] = QFileInfo(target).size() / 1048576.0;
 }
 
 // Pages of a PDF file, read back with pdfinfo; -1 when it cannot tell.
@@ -750,6 +796,17 @@ ITEMS_CASE(BM_ExportXlsx, 5, 2);
 ITEMS_CASE(BM_ExportPdf, 3, 1);
 ITEMS_CASE(BM_ExportPdfOfTotal, 3, 1);
 ITEMS_CASE(BM_RawSqlite, 200, 30);
+ITEMS_CASE(BM_ExportHtml, 10, 3);
 ITEMS_CASE(BM_ThreadedPreviewFirstPage, 20, 20);
+
+// A million rows, once each: time per row and memory as at 100,000.
+#define MILLION_CASE(fn) \
+    BENCHMARK(fn)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+MILLION_CASE(BM_Pages);
+MILLION_CASE(BM_PagesCompressed);
+MILLION_CASE(BM_ExportCsv);
+MILLION_CASE(BM_ExportHtml);
+MILLION_CASE(BM_ExportPdf);
+MILLION_CASE(BM_RawSqlite);
 
 }  // namespace

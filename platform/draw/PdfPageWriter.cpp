@@ -41,7 +41,8 @@ struct PdfPageWriter::Engine {
     };
     static constexpr size_t kQueued = 4;
     std::mutex lock;
-    std::condition_variable changed;
+    // _any: its waits unlock and relock `lock` in our own code, where the thread checker sees them.
+    std::condition_variable_any changed;
     std::deque<Sheet> queue;
     bool closing = false;
     bool finishing = false;  // the fonts are to be written once the pages are

@@ -1,6 +1,6 @@
 // The PDF writer against the page's own rendering: what poppler draws from the file must be
-// what the recorded page draws, text must stay text, and failures of the output must reach the
-// caller without leaving the writer's thread behind.
+// what the recorded page draws, and text must stay text. (Its thread is tested apart, in a
+// program without child processes, which the thread checker cannot follow.)
 
 #include "platform/core/Errors.h"
 #include "platform/draw/EmfFormat_p.h"
@@ -11,7 +11,6 @@
 #include "platform/draw/Picture.h"
 #include "tests/platform/draw/DrawTestSupport.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -205,71 +204,6 @@ TEST_F(PdfWriterTest, TextIsSearchableAndPicturesAreStoredOnce)
     const QString info = Tool(QStringLiteral("pdfinfo"), {file});
     EXPECT_TRUE(info.contains(QStringLiteral("Test pages"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
-}
-
-// A device that takes `budget` bytes and then refuses, as a full disk does.
-class FillingDevice : public QIODevice {
-public:
-    explicit FillingDevice(qint64 budget) : m_budget(budget) { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 length) override
-    {
-        if (length > m_budget) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        m_budget -= length;
-        return length;
-    }
-
-private:
-    qint64 m_budget;
-};
-
-// A write failure on the writer's thread reaches the caller at a later page or at the end, and
-// a writer dropped with pages still waiting (a cancelled export) ends without hanging.
-TEST_F(PdfWriterTest, FailuresReachTheCallerAndAWriterDroppedEarlyEnds)
-{
-    std::vector<Metafile> pages;
-    for (int i = 0; i < 40; ++i)
-        pages.push_back(Record(400, 300, [](Canvas& c) { test::DrawEverything(c); }));
-
-    QBuffer whole;
-    whole.open(QIODevice::WriteOnly);
-    {
-        PdfPageWriter writer(whole, QStringLiteral("full"));
-        for (const Metafile& page : pages)
-            writer.AddPage(page);
-        writer.Finish();
-    }
-    const qint64 size = whole.data().size();
-    for (qint64 budget : {qint64(0), qint64(100), size / 3, size - 10}) {
-        SCOPED_TRACE(budget);
-        FillingDevice device(budget);
-        bool failed = false;
-        try {
-            PdfPageWriter writer(device, QStringLiteral("full"));
-            for (const Metafile& page : pages)
-                writer.AddPage(page);
-            writer.Finish();
-        } catch (const EFileError& e) {
-            failed = true;
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("No space left on device"))) << e.what();
-        }
-        EXPECT_TRUE(failed);
-    }
-
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        PdfPageWriter writer(buffer, QStringLiteral("dropped"));
-        for (const Metafile& page : pages)
-            writer.AddPage(page);
-    }
-    // Whatever was written is a beginning only: there is no trailer.
-    EXPECT_FALSE(buffer.data().contains("%%EOF"));
 }
 
 }  // namespace
