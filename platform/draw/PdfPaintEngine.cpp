@@ -363,8 +363,13 @@ void PdfPaintEngine::FillPattern(const QPainterPath& device, const QBrush& brush
         return;
     }
     const QRectF box = device.boundingRect();
-    if (box.width() * box.height() > 1e8)
+    // Beyond any page: a few hundred thousand lines would say nothing more than its colour.
+    if (!(box.width() + box.height() < 1e6)) {
+        SetFillColor(color);
+        AppendPath(device, false);
+        m_content += device.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
         return;
+    }
     m_content += "q\n";
     AppendPath(device, false);
     m_content += device.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";

@@ -1,12 +1,14 @@
-// libFuzzer entry point for the EMF player, validator and picture loader.
+// libFuzzer entry point for the EMF player, validator, PDF writer and picture loader.
 //
 // Any bytes must end in a drawing or a clean EGraphicError: no crash, no read outside the
 // buffer, no endless loop, no unbounded allocation.
 #include "platform/draw/EmfPlayer.h"
 #include "platform/core/Errors.h"
 #include "platform/draw/Metafile.h"
+#include "platform/draw/PdfPageWriter.h"
 #include "platform/draw/Picture.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -42,9 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         vp::Metafile page = vp::Metafile::LoadFromBytes(bytes);
-        QImage again(32, 32, QImage::Format_RGB32);
-        QPainter painter(&again);
-        page.Play(painter, QRectF(0, 0, 32, 32));
+        {
+            QImage again(32, 32, QImage::Format_RGB32);
+            QPainter painter(&again);
+            page.Play(painter, QRectF(0, 0, 32, 32));
+        }
+        // And as a PDF page, as a prepared report's pages are converted.
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        vp::PdfPageWriter writer(pdf, QStringLiteral("fuzz"));
+        writer.AddPage(page);
+        writer.Finish();
     } catch (const vp::EGraphicError&) {
     }
     try {
