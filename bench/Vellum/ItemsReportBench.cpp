@@ -449,7 +449,7 @@ void TimeIteration(benchmark::State& state, Measured& m, Body&& body)
     m.peakGainKB = std::max(m.peakGainKB, ProcStatusKB("VmHWM:") - before);
     // The whole process's peak: libraries, fonts and the report included.
     state.counters["peak_MB"] = std::max(double(state.counters["peak_MB"]), ProcStatusKB("VmHWM:") / 1024.0);
-    state.counters["cpu_s"] = m.cpuSeconds / double(state.iterations());
+    state.counters["cpu_s"] = benchmark::Counter(m.cpuSeconds, benchmark::Counter::kAvgIterations);
 }
 
 // One run before timing, with the print hooks on, checked against SQL.

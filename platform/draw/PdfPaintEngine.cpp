@@ -131,6 +131,7 @@ void PdfPaintEngine::ReleaseFonts()
 
 void PdfPaintEngine::ResetEmitted()
 {
+    m_textFont = -1;
     m_fillColor.reset();
     m_strokeColor.reset();
     m_lineWidth = 1;
@@ -605,9 +606,14 @@ bool PdfPaintEngine::DrawGlyphs(const GlyphRunInfo& run)
     SyncClip();
     SetFillColor(m_pen.color());
     const QTransform& t = m_matrix;
-    m_content += "BT\n/F";
-    AppendInt(m_content, index);
-    m_content += "1 Tf\n";
+    m_content += "BT\n";
+    if (m_textFont != index) {
+        // The font is graphics state: it holds from one text object to the next.
+        m_textFont = index;
+        m_content += "/F";
+        AppendInt(m_content, index);
+        m_content += "1 Tf\n";
+    }
     const QVector<quint32>& glyphs = *run.glyphs;
     const QVector<QPointF>& positions = *run.positions;
     static const char hex[] = "0123456789ABCDEF";
@@ -621,22 +627,25 @@ bool PdfPaintEngine::DrawGlyphs(const GlyphRunInfo& run)
         AppendNumber(m_content, -size * t.m22());
         AppendPoint(start);
         m_content += "Tm [<";
-        double pen = positions[i].x();
-        const double y = positions[i].y();
+        // Where the text stands, in thousandths of an em from the start: adjustments are
+        // whole thousandths (a hundredth of a pixel at most), kept from adding up.
+        double pen = 0;
+        const double x0 = positions[i].x(), y = positions[i].y();
         for (; i < glyphs.size() && positions[i].y() == y; ++i) {
-            const double adjust = (pen - positions[i].x()) * 1000 / size;
-            if (std::abs(adjust) >= 0.05) {
+            const double wanted = (positions[i].x() - x0) * 1000 / size;
+            const double adjust = std::round(pen - wanted);
+            if (adjust != 0) {
                 m_content += "> ";
-                AppendNumber(m_content, adjust);
+                AppendInt(m_content, (long long)adjust);
                 m_content += '<';
+                pen -= adjust;
             }
             const quint32 g = glyphs[i];
-            const int width = font->Use(g, run.characters ? (*run.characters)[i] : 0);
+            pen += font->Use(g, run.characters ? (*run.characters)[i] : 0);
             m_content.push_back(hex[(g >> 12) & 15]);
             m_content.push_back(hex[(g >> 8) & 15]);
             m_content.push_back(hex[(g >> 4) & 15]);
             m_content.push_back(hex[g & 15]);
-            pen = positions[i].x() + width * size / 1000;
         }
         m_content += ">] TJ\n";
     }

@@ -101,6 +101,7 @@ private:
     int m_join = -1;
     double m_miter = -1;
     std::string m_dash = "[] 0";
+    int m_textFont = -1;
 
     const GlyphRunInfo* m_pending = nullptr;
     std::map<std::pair<QString, QString>, int> m_fontIndex;  // family and style to index
