@@ -304,9 +304,7 @@ void EmbeddedFont::Write(ObjectWriter& writer) const
     d += "/FontFile2 ";
     AppendInt(d, file);
     d += "0 R >>";
-    writer.BeginObject(descriptor);
-    writer.Append(d);
-    writer.EndObject();
+    writer.WriteObject(descriptor, d);
 
     std::string cid = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
                       " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
@@ -322,9 +320,7 @@ void EmbeddedFont::Write(ObjectWriter& writer) const
         cid += "] ";
     }
     cid += "] >>";
-    writer.BeginObject(descendant);
-    writer.Append(cid);
-    writer.EndObject();
+    writer.WriteObject(descendant, cid);
 
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -357,9 +353,7 @@ void EmbeddedFont::Write(ObjectWriter& writer) const
     font += "0 R] /ToUnicode ";
     AppendInt(font, toUnicode);
     font += "0 R >>";
-    writer.BeginObject(m_object);
-    writer.Append(font);
-    writer.EndObject();
+    writer.WriteObject(m_object, font);
 }
 
 }  // namespace vp::pdf

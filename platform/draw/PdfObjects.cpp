@@ -79,7 +79,7 @@ void AppendTextString(std::string& out, const QString& text)
 ObjectWriter::ObjectWriter(QIODevice& output) : m_output(output)
 {
     // The second line's high bytes tell transfer programs the file is binary.
-    Append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    m_buffer = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
 }
 
 int ObjectWriter::Reserve()
@@ -102,7 +102,12 @@ void ObjectWriter::EndObject()
         Flush();
 }
 
-void ObjectWriter::Append(std::string_view text) { m_buffer.append(text); }
+void ObjectWriter::WriteObject(int number, std::string_view text)
+{
+    BeginObject(number);
+    m_buffer.append(text);
+    EndObject();
+}
 
 void ObjectWriter::Deflate(std::string_view data)
 {

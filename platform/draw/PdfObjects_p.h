@@ -28,15 +28,16 @@ public:
     ObjectWriter& operator=(const ObjectWriter&) = delete;
 
     int Reserve();
-    void BeginObject(int number);
-    void EndObject();
-    void Append(std::string_view text);
+    // A whole object holding `text`.
+    void WriteObject(int number, std::string_view text);
     // A whole stream object; `dictionary` holds its entries other than /Length and /Filter.
     void WriteStream(int number, std::string_view dictionary, std::string_view data, bool deflate);
     // Writes the cross-reference table and the trailer and hands everything to the device.
     void Finish(int catalog, int info);
 
 private:
+    void BeginObject(int number);
+    void EndObject();
     void Flush();
     void Deflate(std::string_view data);
 

@@ -207,16 +207,12 @@ void PdfPageWriter::Finish()
         tree += "0 R ";
     }
     tree += "] >>";
-    w.BeginObject(m_engine->pageTree);
-    w.Append(tree);
-    w.EndObject();
+    w.WriteObject(m_engine->pageTree, tree);
 
     std::string catalog = "<< /Type /Catalog /Pages ";
     pdf::AppendInt(catalog, m_engine->pageTree);
     catalog += "0 R >>";
-    w.BeginObject(m_engine->catalog);
-    w.Append(catalog);
-    w.EndObject();
+    w.WriteObject(m_engine->catalog, catalog);
 
     const int info = w.Reserve();
     std::string d = "<< /Title ";
@@ -224,9 +220,7 @@ void PdfPageWriter::Finish()
     d += "/Creator (Vellum) /Producer (Vellum) /CreationDate (D:";
     d += QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
     d += "Z) >>";
-    w.BeginObject(info);
-    w.Append(d);
-    w.EndObject();
+    w.WriteObject(info, d);
     w.Finish(m_engine->catalog, info);
 }
 

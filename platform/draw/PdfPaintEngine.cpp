@@ -108,9 +108,7 @@ int PdfPaintEngine::EndPage(int parent)
     d += ">> /Contents ";
     AppendInt(d, contents);
     d += "0 R >>";
-    m_writer.BeginObject(page);
-    m_writer.Append(d);
-    m_writer.EndObject();
+    m_writer.WriteObject(page, d);
     return page;
 }
 
