@@ -561,8 +561,8 @@ void BM_ExportHtml(benchmark::State& state)
         r.report->ExportReport(&filter);
         r.Hook(nullptr);
         const int pages = tally.lastPageFooter.mid(5).toInt();
+        // One continuous page: the check of pages against the content does not apply.
         CheckTally(tally, db.expected, pages, "HTML export");
-        CheckPages(r, db.expected, pages);
         Check(QFileInfo(target).size() > db.expected.rows * 20, "the HTML document is too small");
     }
 

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 namespace vp {
 
 // The pages go straight from the recorded drawing to PDF operators, on a thread of their own
@@ -49,6 +51,7 @@ struct PdfPageWriter::Engine {
     std::exception_ptr failure;
     std::thread worker;
 
+    void StartWorker();
     void Run();
     void Write(const Sheet& sheet);
     void Enqueue(Sheet sheet);
@@ -118,6 +121,13 @@ void PdfPageWriter::Engine::Run()
         failure = failed;
 }
 
+void PdfPageWriter::Engine::StartWorker()
+{
+    worker = std::thread([this] { Run(); });
+    // Named for process lists and profilers.
+    pthread_setname_np(worker.native_handle(), "vellum-pdf");
+}
+
 void PdfPageWriter::Engine::Enqueue(Sheet sheet)
 {
     std::unique_lock guard(lock);
@@ -125,7 +135,7 @@ void PdfPageWriter::Engine::Enqueue(Sheet sheet)
     if (failure)
         std::rethrow_exception(failure);
     if (!worker.joinable())
-        worker = std::thread([this] { Run(); });
+        StartWorker();
     queue.push_back(std::move(sheet));
     changed.notify_all();
 }
@@ -195,7 +205,7 @@ void PdfPageWriter::Finish()
     // Starts the worker even for a document whose pages were all blank: the fonts (none) are
     // written there.
     if (!m_engine->worker.joinable())
-        m_engine->worker = std::thread([this] { m_engine->Run(); });
+        m_engine->StartWorker();
     m_engine->Stop();
     pdf::ObjectWriter& w = m_engine->writer;
 
