@@ -1,5 +1,6 @@
 #include "platform/draw/PdfFont_p.h"
 
+#include "platform/draw/PdfDocument_p.h"
 #include "platform/draw/PdfObjects_p.h"
 
 #include <QCryptographicHash>
@@ -10,8 +11,6 @@
 namespace vp::pdf {
 
 namespace {
-
-constexpr char32_t kUsedUnknown = 0xFFFFFFFF;
 
 quint32 Tag(const char (&name)[5])
 {
@@ -88,8 +87,18 @@ void AppendUtf16(std::string& out, char32_t c)
 
 }  // namespace
 
-EmbeddedFont::EmbeddedFont(const QRawFont& design, int objectNumber) : m_design(design), m_object(objectNumber)
+EmbeddedFont::EmbeddedFont(const QRawFont& design)
 {
+    m_family = design.familyName();
+    m_style = design.styleName();
+    m_italic = design.style() != QFont::StyleNormal;
+    m_bold = design.weight() >= QFont::Bold;
+    m_cvt = design.fontTable("cvt ");
+    m_fpgm = design.fontTable("fpgm");
+    m_prep = design.fontTable("prep");
+    m_os2 = design.fontTable("OS/2");
+    m_name = design.fontTable("name");
+    m_post = design.fontTable("post");
     m_head = design.fontTable("head");
     m_hhea = design.fontTable("hhea");
     m_maxp = design.fontTable("maxp");
@@ -109,15 +118,18 @@ EmbeddedFont::EmbeddedFont(const QRawFont& design, int objectNumber) : m_design(
         m_used.assign(size_t(m_glyphCount), 0);
 }
 
-int EmbeddedFont::Use(quint32 glyph, char32_t character)
+int EmbeddedFont::Width(quint32 glyph) const
 {
-    if (glyph >= quint32(m_glyphCount))
-        glyph = 0;
-    char32_t& used = m_used[glyph];
-    if (used == 0 || used == kUsedUnknown)
-        used = character != 0 ? character : kUsedUnknown;
     const int metric = int(std::min<quint32>(glyph, quint32(m_metricCount - 1)));
     return int(std::lround(U16(m_hmtx, qsizetype(metric) * 4) * 1000.0 / m_unitsPerEm));
+}
+
+void EmbeddedFont::Merge(const std::vector<char32_t>& used)
+{
+    const size_t n = std::min(used.size(), m_used.size());
+    for (size_t g = 0; g < n; ++g)
+        if (used[g] != 0 && (m_used[g] == 0 || m_used[g] == kUsedUnknown))
+            m_used[g] = used[g];
 }
 
 // The face with every glyph not used emptied, and the tables a renderer needs for outlines,
@@ -192,12 +204,14 @@ QByteArray EmbeddedFont::Subset() const
     tables[Tag("hmtx")] = m_hmtx;
     tables[Tag("loca")] = loca;
     tables[Tag("glyf")] = glyf;
-    for (const char* name : {"cvt ", "fpgm", "prep", "OS/2"}) {
-        QByteArray t = m_design.fontTable(name);
-        if (!t.isEmpty())
-            tables[quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16 | quint32(quint8(name[2])) << 8 |
-                   quint32(quint8(name[3]))] = t;
-    }
+    if (!m_cvt.isEmpty())
+        tables[Tag("cvt ")] = m_cvt;
+    if (!m_fpgm.isEmpty())
+        tables[Tag("fpgm")] = m_fpgm;
+    if (!m_prep.isEmpty())
+        tables[Tag("prep")] = m_prep;
+    if (!m_os2.isEmpty())
+        tables[Tag("OS/2")] = m_os2;
 
     const int count = int(tables.size());
     int power = 1, log2 = 0;
@@ -235,7 +249,7 @@ QByteArray EmbeddedFont::Subset() const
 std::string EmbeddedFont::BaseName() const
 {
     QString name;
-    const QByteArray table = m_design.fontTable("name");
+    const QByteArray& table = m_name;
     const int count = U16(table, 2), strings = U16(table, 4);
     for (int i = 0; i < count && name.isEmpty(); ++i) {
         const qsizetype record = 6 + qsizetype(i) * 12;
@@ -251,7 +265,7 @@ std::string EmbeddedFont::BaseName() const
         }
     }
     if (name.isEmpty())
-        name = m_design.familyName() + m_design.styleName();
+        name = m_family + m_style;
     std::string clean;
     for (QChar c : name) {
         const char16_t u = c.unicode();
@@ -261,7 +275,7 @@ std::string EmbeddedFont::BaseName() const
     return clean.empty() ? std::string("Font") : clean;
 }
 
-void EmbeddedFont::Write(ObjectWriter& writer) const
+void EmbeddedFont::Write(SharedDocument& writer) const
 {
     const int descendant = writer.Reserve(), descriptor = writer.Reserve(), file = writer.Reserve(),
               toUnicode = writer.Reserve();
@@ -284,23 +298,20 @@ void EmbeddedFont::Write(ObjectWriter& writer) const
 
     auto em = [this](int units) { return units * 1000.0 / m_unitsPerEm; };
     std::string d = "<< /Type /FontDescriptor /FontName /" + name + " /Flags ";
-    const bool italic = m_design.style() != QFont::StyleNormal;
-    AppendInt(d, 4 | (italic ? 64 : 0));
+    AppendInt(d, 4 | (m_italic ? 64 : 0));
     d += "/FontBBox [";
     for (int at : {36, 38, 40, 42})
         AppendNumber(d, em(S16(m_head, at)));
     d += "] /ItalicAngle ";
-    const QByteArray post = m_design.fontTable("post");
-    AppendNumber(d, post.size() >= 8 ? qint32(U32(post, 4)) / 65536.0 : 0.0);
+    AppendNumber(d, m_post.size() >= 8 ? qint32(U32(m_post, 4)) / 65536.0 : 0.0);
     d += "/Ascent ";
     AppendNumber(d, em(S16(m_hhea, 4)));
     d += "/Descent ";
     AppendNumber(d, em(S16(m_hhea, 6)));
-    const QByteArray os2 = m_design.fontTable("OS/2");
     d += "/CapHeight ";
-    AppendNumber(d, em(os2.size() >= 90 && U16(os2, 0) >= 2 ? S16(os2, 88) : S16(m_hhea, 4)));
+    AppendNumber(d, em(m_os2.size() >= 90 && U16(m_os2, 0) >= 2 ? S16(m_os2, 88) : S16(m_hhea, 4)));
     d += "/StemV ";
-    AppendInt(d, m_design.weight() >= QFont::Bold ? 120 : 80);
+    AppendInt(d, m_bold ? 120 : 80);
     d += "/FontFile2 ";
     AppendInt(d, file);
     d += "0 R >>";

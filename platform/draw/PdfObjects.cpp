@@ -109,28 +109,25 @@ void ObjectWriter::WriteObject(int number, std::string_view text)
     EndObject();
 }
 
-void ObjectWriter::Deflate(std::string_view data)
+std::string Deflate(std::string_view data)
 {
     uLongf size = compressBound(uLong(data.size()));
-    m_deflated.resize(size);
-    if (compress2(reinterpret_cast<Bytef*>(m_deflated.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+    std::string deflated(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
                   uLong(data.size()), kDeflateLevel) != Z_OK)
         throw EGraphicError(QStringLiteral("cannot compress a PDF stream"));
-    m_deflated.resize(size);
+    deflated.resize(size);
+    return deflated;
 }
 
-void ObjectWriter::WriteStream(int number, std::string_view dictionary, std::string_view data, bool deflate)
+void ObjectWriter::WriteStream(int number, std::string_view dictionary, std::string_view data, bool deflated)
 {
-    if (deflate) {
-        Deflate(data);
-        data = m_deflated;
-    }
     BeginObject(number);
     m_buffer += "<< ";
     m_buffer.append(dictionary);
     m_buffer += "/Length ";
     AppendInt(m_buffer, qint64(data.size()));
-    if (deflate)
+    if (deflated)
         m_buffer += "/Filter /FlateDecode ";
     m_buffer += ">>\nstream\n";
     if (data.size() >= kFlushAt) {

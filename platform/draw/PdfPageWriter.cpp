@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/draw/Metafile.h"
 #include "platform/draw/PainterCanvas.h"
+#include "platform/draw/PdfDocument_p.h"
 #include "platform/draw/PdfObjects_p.h"
 #include "platform/draw/PdfPaintEngine_p.h"
 
@@ -23,120 +24,122 @@
 
 namespace vp {
 
-// The pages go straight from the recorded drawing to PDF operators, on a thread of their own
-// while the caller lays out the next pages: a few pages wait at most, in order, and nothing
-// of a page is kept once it is written but its object number.
+// The pages go straight from the recorded drawing to PDF operators, on threads of their own
+// (one per core, at most four) while the caller lays out the next pages: each thread draws a
+// whole page at a time with its own engine, a few pages wait at most, and nothing of a page is
+// kept once it is written but its object number, by its place in the document.
 struct PdfPageWriter::Engine {
-    explicit Engine(QIODevice& output) : writer(output), paint(writer), device(paint) {}
-    pdf::ObjectWriter writer;
-    pdf::PdfPaintEngine paint;
-    pdf::PdfPageDevice device;
+    explicit Engine(QIODevice& output) : document(output) {}
+    pdf::SharedDocument document;
     int catalog = 0;
     int pageTree = 0;
-    std::vector<int> pages;
     QString title;
 
     struct Sheet {
+        size_t index = 0;
         std::optional<Metafile> page;  // none: a blank sheet
         int width = 0;
         int height = 0;
     };
-    static constexpr size_t kQueued = 4;
+    struct Worker {
+        explicit Worker(pdf::SharedDocument& document) : paint(document), device(paint) {}
+        pdf::PdfPaintEngine paint;
+        pdf::PdfPageDevice device;
+        std::thread thread;
+    };
+    size_t maxWorkers = 1;
     std::mutex lock;
     // _any: its waits unlock and relock `lock` in our own code, where the thread checker sees them.
     std::condition_variable_any changed;
     std::deque<Sheet> queue;
+    std::vector<int> pages;  // page objects by place; guarded by `lock`
+    std::vector<std::unique_ptr<Worker>> workers;
     bool closing = false;
-    bool finishing = false;  // the fonts are to be written once the pages are
     std::exception_ptr failure;
-    std::thread worker;
 
     void StartWorker();
-    void Run();
-    void Write(const Sheet& sheet);
+    void Run(Worker& worker);
+    int Write(Worker& worker, const Sheet& sheet);
     void Enqueue(Sheet sheet);
-    // Waits for the queue to empty and the worker to end; rethrows what it failed with.
+    // Lets the workers finish the queue and end; rethrows what one failed with.
     void Stop();
+    // Drops what waits and ends the workers.
+    void Abandon();
 };
 
-void PdfPageWriter::Engine::Write(const Sheet& sheet)
+int PdfPageWriter::Engine::Write(Worker& worker, const Sheet& sheet)
 {
     const int width = std::max(1, sheet.width), height = std::max(1, sheet.height);
-    device.SetSize(width, height);
-    paint.BeginPage(width, height);
+    worker.device.SetSize(width, height);
+    worker.paint.BeginPage(width, height);
     if (sheet.page && !sheet.page->IsEmpty()) {
         QPainter painter;
-        if (!painter.begin(&device))
+        if (!painter.begin(&worker.device))
             throw EGraphicError(QStringLiteral("cannot start a PDF page"));
-        DeviceInfo info = DeviceInfo::FromPaintDevice(device);
+        DeviceInfo info = DeviceInfo::FromPaintDevice(worker.device);
         PainterCanvas canvas(painter, info);
         sheet.page->Play(canvas, QRect(0, 0, sheet.page->Width(), sheet.page->Height()));
     }
-    pages.push_back(paint.EndPage(pageTree));
+    return worker.paint.EndPage(pageTree);
 }
 
-void PdfPageWriter::Engine::Run()
+void PdfPageWriter::Engine::Run(Worker& worker)
 {
     std::unique_lock guard(lock);
     for (;;) {
-        changed.wait(guard, [this] { return closing || !queue.empty(); });
-        if (queue.empty())
+        changed.wait(guard, [this] { return closing || failure || !queue.empty(); });
+        if (queue.empty() || failure)
             break;
         Sheet sheet = std::move(queue.front());
         queue.pop_front();
         guard.unlock();
         changed.notify_all();
         std::exception_ptr failed;
+        int page = 0;
         try {
-            Write(sheet);
+            page = Write(worker, sheet);
         } catch (...) {
             failed = std::current_exception();
         }
         guard.lock();
         if (failed) {
             // The document cannot be finished: what waits is dropped.
-            failure = failed;
+            if (!failure)
+                failure = failed;
             queue.clear();
-            closing = true;
             changed.notify_all();
             break;
         }
+        pages[sheet.index] = page;
         changed.notify_all();
     }
-    const bool writeFonts = finishing && !failure;
     guard.unlock();
-    // The faces belong to this thread's font engines, which end with it: the fonts are
-    // written here, and every face let go before the thread ends.
-    std::exception_ptr failed;
-    if (writeFonts) {
-        try {
-            paint.WriteFonts();
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    }
-    paint.ReleaseFonts();
-    guard.lock();
-    if (failed)
-        failure = failed;
+    // The faces belong to this thread's font engines, which end with it.
+    worker.paint.ReleaseFonts();
 }
 
 void PdfPageWriter::Engine::StartWorker()
 {
-    worker = std::thread([this] { Run(); });
+    auto worker = std::make_unique<Worker>(document);
+    Worker& w = *worker;
+    w.thread = std::thread([this, &w] { Run(w); });
     // Named for process lists and profilers.
-    pthread_setname_np(worker.native_handle(), "vellum-pdf");
+    pthread_setname_np(w.thread.native_handle(), "vellum-pdf");
+    workers.push_back(std::move(worker));
 }
 
 void PdfPageWriter::Engine::Enqueue(Sheet sheet)
 {
     std::unique_lock guard(lock);
-    changed.wait(guard, [this] { return failure || queue.size() < kQueued; });
+    changed.wait(guard, [this] { return failure || queue.size() < 2 * maxWorkers; });
     if (failure)
         std::rethrow_exception(failure);
-    if (!worker.joinable())
-        StartWorker();
+    sheet.index = pages.size();
+    pages.push_back(0);
     queue.push_back(std::move(sheet));
+    // Another thread only while pages wait for the ones there are.
+    if (workers.size() < maxWorkers && (workers.empty() || queue.size() > 1))
+        StartWorker();
     changed.notify_all();
 }
 
@@ -145,34 +148,42 @@ void PdfPageWriter::Engine::Stop()
     {
         std::lock_guard guard(lock);
         closing = true;
-        finishing = true;
     }
     changed.notify_all();
-    if (worker.joinable())
-        worker.join();
+    for (auto& worker : workers)
+        if (worker->thread.joinable())
+            worker->thread.join();
     if (failure)
         std::rethrow_exception(failure);
 }
 
-PdfPageWriter::PdfPageWriter(QIODevice& output, const QString& title)
+void PdfPageWriter::Engine::Abandon()
+{
+    {
+        std::lock_guard guard(lock);
+        queue.clear();
+        closing = true;
+    }
+    changed.notify_all();
+    for (auto& worker : workers)
+        if (worker->thread.joinable())
+            worker->thread.join();
+}
+
+PdfPageWriter::PdfPageWriter(QIODevice& output, const QString& title, int threads)
     : m_engine(std::make_unique<Engine>(output)), m_output(output)
 {
-    m_engine->catalog = m_engine->writer.Reserve();
-    m_engine->pageTree = m_engine->writer.Reserve();
+    m_engine->catalog = m_engine->document.Reserve();
+    m_engine->pageTree = m_engine->document.Reserve();
     m_engine->title = title;
+    m_engine->maxWorkers =
+        threads > 0 ? size_t(threads) : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
 PdfPageWriter::~PdfPageWriter()
 {
     // Dropped before Finish (a cancelled or failed export): the pages waiting are not wanted.
-    {
-        std::lock_guard guard(m_engine->lock);
-        m_engine->queue.clear();
-        m_engine->closing = true;
-    }
-    m_engine->changed.notify_all();
-    if (m_engine->worker.joinable())
-        m_engine->worker.join();
+    m_engine->Abandon();
 }
 
 void PdfPageWriter::CheckOpen() const
@@ -184,14 +195,14 @@ void PdfPageWriter::CheckOpen() const
 void PdfPageWriter::AddPage(const Metafile& page)
 {
     CheckOpen();
-    m_engine->Enqueue(Engine::Sheet{page, page.Width(), page.Height()});
+    m_engine->Enqueue(Engine::Sheet{0, page, page.Width(), page.Height()});
     ++m_pages;
 }
 
 void PdfPageWriter::AddBlankPage(int width, int height)
 {
     CheckOpen();
-    m_engine->Enqueue(Engine::Sheet{std::nullopt, width, height});
+    m_engine->Enqueue(Engine::Sheet{0, std::nullopt, width, height});
     ++m_pages;
 }
 
@@ -202,12 +213,9 @@ void PdfPageWriter::Finish()
     m_finished = true;
     if (m_pages == 0)
         throw EGraphicError(QStringLiteral("cannot finish a PDF document without pages"));
-    // Starts the worker even for a document whose pages were all blank: the fonts (none) are
-    // written there.
-    if (!m_engine->worker.joinable())
-        m_engine->StartWorker();
     m_engine->Stop();
-    pdf::ObjectWriter& w = m_engine->writer;
+    pdf::SharedDocument& w = m_engine->document;
+    w.WriteFonts();
 
     std::string tree = "<< /Type /Pages /Count ";
     pdf::AppendInt(tree, qint64(m_engine->pages.size()));

@@ -12,14 +12,15 @@ class Metafile;
 
 // Writes recorded pages one by one into a vector PDF: one sheet per page at the page's own
 // size and orientation, text kept as text in embedded font subsets, so that it can be searched
-// and selected. Pages are written on a thread of the writer's own while the caller goes on,
-// in order, with at most a few waiting; a failure to write reaches the caller at the next page
-// or at Finish.
+// and selected. Pages are drawn on threads of the writer's own while the caller goes on, with
+// at most a few waiting, and keep their order; a failure to write reaches the caller at the
+// next page or at Finish.
 class PdfPageWriter {
 public:
     // `output` must be open for writing and outlive the writer, and is written from the
-    // writer's thread until Finish returns; `title` goes into the document's information.
-    PdfPageWriter(QIODevice& output, const QString& title);
+    // writer's threads until Finish returns; `title` goes into the document's information.
+    // `threads`: how many draw pages at once; 0 for one per core, at most four.
+    PdfPageWriter(QIODevice& output, const QString& title, int threads = 0);
     ~PdfPageWriter();
     PdfPageWriter(const PdfPageWriter&) = delete;
     PdfPageWriter& operator=(const PdfPageWriter&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/draw/PdfPaintEngine_p.h"
 
 #include "platform/core/LengthUnits.h"
+#include "platform/draw/PdfDocument_p.h"
 #include "platform/draw/PdfFont_p.h"
 #include "platform/draw/PdfObjects_p.h"
 
@@ -40,7 +41,7 @@ double ScaleOf(const QTransform& t) { return std::sqrt(std::abs(t.determinant())
 
 }  // namespace
 
-PdfPaintEngine::PdfPaintEngine(ObjectWriter& writer) : QPaintEngine(AllFeatures), m_writer(writer) {}
+PdfPaintEngine::PdfPaintEngine(SharedDocument& document) : QPaintEngine(AllFeatures), m_document(document) {}
 
 PdfPaintEngine::~PdfPaintEngine() = default;
 
@@ -75,8 +76,8 @@ int PdfPaintEngine::EndPage(int parent)
     if (m_clipOpen)
         m_content += "Q\n";
     m_clipOpen = false;
-    const int contents = m_writer.Reserve(), page = m_writer.Reserve();
-    m_writer.WriteStream(contents, {}, m_content, true);
+    const int contents = m_document.Reserve(), page = m_document.Reserve();
+    m_document.WriteStream(contents, {}, m_content, true);
 
     const double scale = 72.0 / kDpi;
     std::string d = "<< /Type /Page /Parent ";
@@ -90,7 +91,7 @@ int PdfPaintEngine::EndPage(int parent)
         for (int index : m_pageFonts) {
             d += "/F";
             AppendInt(d, index);
-            AppendInt(d, m_fonts[size_t(index)]->ObjectNumber());
+            AppendInt(d, m_fonts[size_t(index)].font->ObjectNumber());
             d += "0 R ";
         }
         d += ">> ";
@@ -108,19 +109,15 @@ int PdfPaintEngine::EndPage(int parent)
     d += ">> /Contents ";
     AppendInt(d, contents);
     d += "0 R >>";
-    m_writer.WriteObject(page, d);
+    m_document.WriteObject(page, d);
     return page;
-}
-
-void PdfPaintEngine::WriteFonts()
-{
-    for (const auto& font : m_fonts)
-        if (font->Usable())
-            font->Write(m_writer);
 }
 
 void PdfPaintEngine::ReleaseFonts()
 {
+    for (size_t index = 0; index < m_fonts.size(); ++index)
+        if (m_fonts[index].font)
+            m_document.MergeUse(int(index), m_fonts[index].used);
     m_fonts.clear();
     m_fontIndex.clear();
     m_lastFont = QRawFont();
@@ -524,9 +521,10 @@ int PdfPaintEngine::ImageObject(const QImage& source)
     }
     const ImageKey key{width, height, qHashBits(pixels.data(), pixels.size(), 1) ^ qHashBits(alpha.data(), alpha.size(), 3),
                        qHashBits(pixels.data(), pixels.size(), 2) ^ (gray ? 1u : 0u)};
-    auto found = m_images.find(key);
-    if (found != m_images.end())
-        return found->second;
+    bool isNew = false;
+    const int object = m_document.ClaimImage(key, isNew);
+    if (!isNew)
+        return object;
 
     auto header = [&](const char* space) {
         std::string d = "/Type /XObject /Subtype /Image /Width ";
@@ -542,40 +540,43 @@ int PdfPaintEngine::ImageObject(const QImage& source)
     };
     int mask = 0;
     if (!opaque) {
-        mask = m_writer.Reserve();
-        m_writer.WriteStream(mask, header("/DeviceGray"), alpha, true);
+        mask = m_document.Reserve();
+        m_document.WriteStream(mask, header("/DeviceGray"), alpha, true);
     }
-    const int object = m_writer.Reserve();
     std::string d = header(gray ? "/DeviceGray" : "/DeviceRGB");
     if (mask) {
         d += "/SMask ";
         AppendInt(d, mask);
         d += "0 R ";
     }
-    m_writer.WriteStream(object, d, pixels, true);
-    m_images.emplace(key, object);
+    m_document.WriteStream(object, d, pixels, true);
     return object;
 }
 
-EmbeddedFont* PdfPaintEngine::FontFor(const QRawFont& design, int& index)
+PdfPaintEngine::LocalFont* PdfPaintEngine::FontFor(const QRawFont& design, int& index)
 {
     // Runs mostly come in the face of the run before.
-    if (m_lastFontIndex >= 0 && m_lastFont == design) {
-        index = m_lastFontIndex;
-        EmbeddedFont* font = m_fonts[size_t(index)].get();
-        return font->Usable() ? font : nullptr;
+    if (m_lastFontIndex < 0 || !(m_lastFont == design)) {
+        auto key = std::make_pair(design.familyName(), design.styleName());
+        auto found = m_fontIndex.find(key);
+        if (found == m_fontIndex.end()) {
+            int shared = 0;
+            EmbeddedFont* font = m_document.Font(design, shared);
+            if (size_t(shared) >= m_fonts.size())
+                m_fonts.resize(size_t(shared) + 1);
+            LocalFont& local = m_fonts[size_t(shared)];
+            if (font->Usable()) {
+                local.font = font;
+                local.used.assign(size_t(font->GlyphCount()), 0);
+            }
+            found = m_fontIndex.emplace(std::move(key), shared).first;
+        }
+        m_lastFont = design;
+        m_lastFontIndex = found->second;
     }
-    const auto key = std::make_pair(design.familyName(), design.styleName());
-    auto found = m_fontIndex.find(key);
-    if (found == m_fontIndex.end()) {
-        m_fonts.push_back(std::make_unique<EmbeddedFont>(design, m_writer.Reserve()));
-        found = m_fontIndex.emplace(key, int(m_fonts.size() - 1)).first;
-    }
-    index = found->second;
-    m_lastFont = design;
-    m_lastFontIndex = index;
-    EmbeddedFont* font = m_fonts[size_t(index)].get();
-    return font->Usable() ? font : nullptr;
+    index = m_lastFontIndex;
+    LocalFont* local = &m_fonts[size_t(index)];
+    return local->font ? local : nullptr;
 }
 
 void PdfPaintEngine::drawTextItem(const QPointF& at, const QTextItem& item)
@@ -591,9 +592,11 @@ void PdfPaintEngine::drawTextItem(const QPointF& at, const QTextItem& item)
 bool PdfPaintEngine::DrawGlyphs(const GlyphRunInfo& run)
 {
     int index = 0;
-    EmbeddedFont* font = run.design ? FontFor(*run.design, index) : nullptr;
-    if (!font || !run.glyphs || !run.positions || run.glyphs->size() != run.positions->size())
+    LocalFont* local = run.design ? FontFor(*run.design, index) : nullptr;
+    if (!local || !run.glyphs || !run.positions || run.glyphs->size() != run.positions->size())
         return false;
+    const EmbeddedFont& font = *local->font;
+    const quint32 glyphCount = quint32(local->used.size());
     if (!Visible(m_pen.color()) || run.glyphs->isEmpty())
         return true;
     const double size = run.pixelSize;
@@ -639,7 +642,13 @@ bool PdfPaintEngine::DrawGlyphs(const GlyphRunInfo& run)
                 pen -= adjust;
             }
             const quint32 g = glyphs[i];
-            pen += font->Use(g, run.characters ? (*run.characters)[i] : 0);
+            if (g < glyphCount) {
+                char32_t& used = local->used[g];
+                const char32_t c = run.characters ? (*run.characters)[i] : 0;
+                if (used == 0 || used == EmbeddedFont::kUsedUnknown)
+                    used = c != 0 ? c : EmbeddedFont::kUsedUnknown;
+            }
+            pen += font.Width(g);
             m_content.push_back(hex[(g >> 12) & 15]);
             m_content.push_back(hex[(g >> 8) & 15]);
             m_content.push_back(hex[(g >> 4) & 15]);

@@ -20,24 +20,24 @@
 namespace vp::pdf {
 
 class EmbeddedFont;
-class ObjectWriter;
+class SharedDocument;
 
 // A paint engine that writes each page's drawing straight into PDF content: paths, text in
 // embedded font subsets (from the glyph runs the text layout announces), and images written
 // once however often they are drawn. Geometry is taken to device pixels (96 per inch) here;
-// the page's first operator scales pixels to points.
+// the page's first operator scales pixels to points. One engine draws on one thread; several
+// may draw the pages of one document at once.
 class PdfPaintEngine final : public QPaintEngine, public GlyphRunSink {
 public:
-    explicit PdfPaintEngine(ObjectWriter& writer);
+    explicit PdfPaintEngine(SharedDocument& document);
     ~PdfPaintEngine() override;
 
     void BeginPage(int width, int height);
     // Writes the page's content and its object, under the page tree `parent`; returns the
     // page object's number.
     int EndPage(int parent);
-    // Writes the fonts the pages used; after the last page.
-    void WriteFonts();
-    // Lets go of every face; on the thread that drew the pages, before it ends.
+    // Hands the glyphs this engine used to the document's fonts and lets go of every face; on
+    // the thread that drew, before it ends.
     void ReleaseFonts();
 
     bool begin(QPaintDevice*) override { return true; }
@@ -56,13 +56,9 @@ public:
     void ExpectGlyphRun(const GlyphRunInfo* run) override { m_pending = run; }
 
 private:
-    struct ImageKey {
-        int width, height;
-        size_t hash1, hash2;
-        bool operator==(const ImageKey&) const = default;
-    };
-    struct ImageKeyHash {
-        size_t operator()(const ImageKey& k) const { return k.hash1; }
+    struct LocalFont {
+        EmbeddedFont* font = nullptr;  // null: not usable, drawn as outlines
+        std::vector<char32_t> used;    // as EmbeddedFont::Merge takes them
     };
 
     void SyncClip();
@@ -75,10 +71,10 @@ private:
     void Paint(const QPainterPath& path, bool fill, bool stroke);
     void FillPattern(const QPainterPath& devicePath, const QBrush& brush);
     bool DrawGlyphs(const GlyphRunInfo& run);
-    EmbeddedFont* FontFor(const QRawFont& design, int& index);
+    LocalFont* FontFor(const QRawFont& design, int& index);
     int ImageObject(const QImage& image);
 
-    ObjectWriter& m_writer;
+    SharedDocument& m_document;
     std::string m_content;
     int m_height = 0;
     int m_width = 0;
@@ -104,11 +100,10 @@ private:
     int m_textFont = -1;
 
     const GlyphRunInfo* m_pending = nullptr;
-    std::map<std::pair<QString, QString>, int> m_fontIndex;  // family and style to index
-    std::vector<std::unique_ptr<EmbeddedFont>> m_fonts;
+    std::vector<LocalFont> m_fonts;  // by the document's font index
+    std::map<std::pair<QString, QString>, int> m_fontIndex;  // family and style, as seen here
     QRawFont m_lastFont;
     int m_lastFontIndex = -1;
-    std::unordered_map<ImageKey, int, ImageKeyHash> m_images;
     std::vector<int> m_pageFonts;   // font indexes the page uses
     std::vector<int> m_pageImages;  // image objects the page uses
 };

@@ -1,5 +1,6 @@
-// The PDF writer's own thread: failures of the output reach the caller, and a writer dropped
-// while its thread is stuck in a write, with pages waiting, ends without hanging.
+// The PDF writer's own threads: pages drawn at once keep their order and share fonts and
+// pictures, failures of the output reach the caller, and a writer dropped while its thread is
+// stuck in a write, with pages waiting, ends without hanging.
 
 #include "platform/core/Errors.h"
 #include "platform/draw/Metafile.h"
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -168,6 +173,85 @@ TEST_F(PdfWriterThreadTest, AWriterDroppedWhileItsThreadIsStuckEnds)
     device.Open();
     caller.join();
     EXPECT_EQ(added.load(), 30);
+}
+
+// The pages of a document, in order: each page's content, inflated.
+std::vector<std::string> PageContents(const QByteArray& pdf)
+{
+    auto object = [&](int number) {
+        const QByteArray head = QByteArray::number(number) + " 0 obj\n";
+        const qsizetype at = pdf.indexOf("\n" + head);
+        return at < 0 ? qsizetype(-1) : at + 1 + head.size();
+    };
+    auto reference = [&](qsizetype from, const char* key) {
+        const qsizetype at = pdf.indexOf(key, from);
+        return at < 0 ? -1 : pdf.mid(at + qsizetype(strlen(key))).split(' ').value(0).toInt();
+    };
+    std::vector<std::string> contents;
+    const qsizetype kids = pdf.indexOf("/Kids [");
+    if (kids < 0)
+        return contents;
+    const QByteArray list = pdf.mid(kids + 7, pdf.indexOf(']', kids) - kids - 7);
+    const QList<QByteArray> words = list.split(' ');
+    for (qsizetype i = 0; i + 2 < words.size(); i += 3) {
+        const qsizetype page = object(words[i].toInt());
+        const qsizetype stream = object(reference(page, "/Contents "));
+        const qsizetype data = pdf.indexOf("stream\n", stream) + 7;
+        const qsizetype end = pdf.indexOf("\nendstream", data);
+        std::string inflated(1 << 20, '\0');
+        uLongf size = uLongf(inflated.size());
+        if (uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef*>(pdf.constData() + data), uLong(end - data)) != Z_OK)
+            size = 0;
+        inflated.resize(size);
+        contents.push_back(inflated);
+    }
+    return contents;
+}
+
+// Four threads draw the pages of one document at once: the pages keep their order, a picture
+// every page shows is stored once, and each face is embedded once with the glyphs of all pages.
+TEST_F(PdfWriterThreadTest, PagesDrawnAtOnceKeepTheirOrderAndShareFontsAndPictures)
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(QColor(200, 40, 40));
+    std::vector<Metafile> numbered;
+    for (int i = 0; i < 60; ++i) {
+        Metafile page(400, 300);
+        MetafileCanvas canvas(page, 96);
+        canvas.SetBrush(Brush{Qt::black, BrushStyle::Solid});
+        canvas.FillRect(QRect(100 + i, 20, 5, 5));
+        FontSpec font;
+        font.size = 10;
+        canvas.SetFont(font);
+        canvas.ExtTextOut(10, 40, QStringLiteral("page %1").arg(i));
+        font.name = QStringLiteral("Times New Roman");
+        canvas.SetFont(font);
+        canvas.ExtTextOut(10, 60, QStringLiteral("Seite %1").arg(i));
+        canvas.StretchDraw(QRect(10, 80, 40, 20), Picture(logo));
+        canvas.Finish();
+        numbered.push_back(page);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        PdfPageWriter writer(buffer, QStringLiteral("at once"), 4);
+        for (const Metafile& page : numbered)
+            writer.AddPage(page);
+        writer.Finish();
+    }
+    const QByteArray pdf = buffer.data();
+    const std::vector<std::string> contents = PageContents(pdf);
+    ASSERT_EQ(contents.size(), numbered.size());
+    // Each page's mark stands where its own page put it.
+    for (size_t i = 0; i < contents.size(); ++i) {
+        const size_t mark = contents[i].find(" 5 5 re f");
+        ASSERT_NE(mark, std::string::npos) << "page " << i;
+        const size_t line = contents[i].rfind('\n', mark) + 1;
+        EXPECT_EQ(std::lround(std::stod(contents[i].substr(line, mark - line))), long(100 + i)) << "page " << i;
+    }
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 1);
+    EXPECT_EQ(pdf.count("/FontFile2"), 2);
 }
 
 }  // namespace
