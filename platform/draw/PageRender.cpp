@@ -51,15 +51,20 @@ QImage RenderPageImage(const Metafile& page, double dpi)
 
 void WritePagesPdf(const std::vector<Metafile>& pages, const QString& path, const QString& title)
 {
+    WritePagesPdf(int(pages.size()), [&pages](int n) { return pages[size_t(n - 1)]; }, path, title);
+}
+
+void WritePagesPdf(int count, const std::function<Metafile(int)>& page, const QString& path, const QString& title)
+{
     // A PDF writer always makes at least one sheet; a blank one would be a page nobody drew.
-    if (pages.empty())
+    if (count <= 0)
         throw EGraphicError(QStringLiteral("cannot write %1: there are no pages").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     PdfPageWriter writer(file, title);
-    for (const Metafile& page : pages)
-        writer.AddPage(page);
+    for (int n = 1; n <= count; ++n)
+        writer.AddPage(page(n));
     writer.Finish();
     file.close();
     if (file.error() != QFileDevice::NoError)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace vp {
@@ -24,5 +25,9 @@ QImage RenderPageImage(const Metafile& page, double dpi = units::StandardDpi);
 // Writes pages as a vector PDF, one sheet per page at the page's own size; text stays text.
 // Throws EFileError when the file cannot be written, EGraphicError when there are no pages.
 void WritePagesPdf(const std::vector<Metafile>& pages, const QString& path, const QString& title = QString());
+// The same for `count` pages fetched one at a time by `page(n)`, n from 1: a document of any
+// length is written without holding its pages.
+void WritePagesPdf(int count, const std::function<Metafile(int)>& page, const QString& path,
+                   const QString& title = QString());
 
 }  // namespace vp

@@ -26,19 +26,14 @@ int ConvertToPrepared(TVmPageList& source, const QString& target, bool compress)
     return 0;
 }
 
-std::vector<vp::Metafile> LoadPages(TVmPageList& source)
-{
-    std::vector<vp::Metafile> pages;
-    for (int n = 1; n <= source.StoredCount(); ++n)
-        pages.push_back(vp::Metafile::LoadFromBytes(*source.FetchPage(n)));
-    return pages;
-}
-
 int ConvertToPdf(TVmPageList& source, const QString& target)
 {
-    std::vector<vp::Metafile> pages = LoadPages(source);
-    vp::WritePagesPdf(pages, target, QFileInfo(target).completeBaseName());
-    QTextStream(stdout) << pages.size() << " pages written to " << target << "\n";
+    // Page by page: a long report is never held whole.
+    const int count = source.StoredCount();
+    vp::WritePagesPdf(
+        count, [&source](int n) { return vp::Metafile::LoadFromBytes(*source.FetchPage(n)); }, target,
+        QFileInfo(target).completeBaseName());
+    QTextStream(stdout) << count << " pages written to " << target << "\n";
     return 0;
 }
 

@@ -229,13 +229,15 @@ QString WritePages(TCustomVellum* report, Format format, const QString& target, 
         pages.CopyToFile(first);
         return QStringLiteral("%1: %2").arg(target, Pages(count));
     case Format::Pdf: {
-        std::vector<vp::Metafile> metafiles;
-        for (int n = 1; n <= count; ++n) {
-            StopIfInterrupted();
-            metafiles.push_back(vp::Metafile::LoadFromBytes(*pages.FetchPage(n)));
-        }
+        // Page by page: a long report is never held whole.
         const QString title = report->ReportTitle();
-        vp::WritePagesPdf(metafiles, first, title.isEmpty() ? QFileInfo(target).completeBaseName() : title);
+        vp::WritePagesPdf(
+            count,
+            [&pages](int n) {
+                StopIfInterrupted();
+                return vp::Metafile::LoadFromBytes(*pages.FetchPage(n));
+            },
+            first, title.isEmpty() ? QFileInfo(target).completeBaseName() : title);
         return QStringLiteral("%1: %2").arg(target, Pages(count));
     }
     case Format::Png: {
