@@ -1,7 +1,8 @@
 // The PostgreSQL server stops outright while a report reads its rows: the run ends with a
 // database error that names the query, at once rather than after a wait, and once the server is
-// back the same report runs to exactly what an undisturbed run gives. The server is this test
-// process's own, so stopping it disturbs no other test.
+// back the same report runs to exactly what an undisturbed run gives; so does a run after a
+// restart between two runs. The server is this test process's own, so stopping it disturbs no
+// other test.
 
 #include "tests/Vellum/RunFixture.h"
 
@@ -89,6 +90,14 @@ TEST_F(ServerStop, AServerStoppedMidRunEndsTheRunWithADatabaseErrorAndTheNextRun
     EXPECT_FALSE(report->Busy());
     EXPECT_NE(device->State(), vpsPreparing);
 
+    ASSERT_TRUE(StartPostgresAgain(&why)) << why;
+    numbers.clear();
+    EXPECT_EQ(Run(), undisturbed);
+    EXPECT_EQ(numbers.size(), 150u);
+
+    // Stopped and started again while the report waits between two runs, its query open: the
+    // next run does not fail once on the connection the server ended, it runs whole.
+    ASSERT_TRUE(StopPostgresAtOnce(&why)) << why;
     ASSERT_TRUE(StartPostgresAgain(&why)) << why;
     numbers.clear();
     EXPECT_EQ(Run(), undisturbed);
