@@ -49,8 +49,8 @@ void VmWriteExport(QIODevice& output, const QByteArray& bytes, const QString& fi
 
 // Checks a workbook assembled by the XLSX writer before it goes to its target: the writer does
 // not notice when its work files cannot grow (a full disk) and zips what they hold, cut short.
-// Every XML part must inflate whole to its recorded size and checksum and end with the closing
-// tag of its root element. Returns what is wrong, or an empty text when the workbook is whole.
+// Every XML file in it must inflate whole to its recorded size and checksum and end with the
+// closing tag of its root element. Returns what is wrong, or an empty text when it is whole.
 QString VmWorkbookFault(const QString& path);
 
 // One placed text of the current page.

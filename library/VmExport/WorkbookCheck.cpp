@@ -136,7 +136,7 @@ QByteArray RootName(const QByteArray& head)
     return head.mid(at + 1, end - at - 1);
 }
 
-// Inflates one XML member and says whether it is whole.
+// Inflates one XML file of the zip and says whether it is whole.
 bool WholeXml(QFile& file, const Member& m)
 {
     const QByteArray local = ReadAt(file, m.localHeader, 30);
@@ -217,7 +217,7 @@ QString VmWorkbookFault(const QString& path)
         if (!m.name.endsWith(QLatin1String(".xml")) && !m.name.endsWith(QLatin1String(".rels")))
             continue;
         if (!WholeXml(file, m))
-            return Vm3Const().export_.XlsxPartCut.arg(m.name);
+            return Vm3Const().export_.XlsxEntryCut.arg(m.name);
     }
     return QString();
 }

@@ -143,12 +143,12 @@ protected:
             return comparable;
         }
         if (kind == QLatin1String("xlsx"))
-            return XlsxParts(bytes);
+            return XlsxEntries(bytes);
         return bytes;
     }
 
-    // The uncompressed parts of a workbook but its properties, in order, by `unzip -p`.
-    QByteArray XlsxParts(const QByteArray& bytes)
+    // The uncompressed files of a workbook but its properties, in order, by `unzip -p`.
+    QByteArray XlsxEntries(const QByteArray& bytes)
     {
         const QString book = m_scratch.filePath(QStringLiteral("book.xlsx"));
         WriteAll(book, bytes);

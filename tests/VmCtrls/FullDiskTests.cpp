@@ -38,7 +38,7 @@ TEST_F(FullDisk, AnExportOntoAFullDiskFailsClearlyAndLeavesTheFolderAsItWas)
     };
     BuildReport();
     const QByteArray earlier("an earlier export\n");
-    const QString cutSheet = Vm3Const().export_.XlsxPartCut.arg(QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString cutSheet = Vm3Const().export_.XlsxEntryCut.arg(QStringLiteral("xl/worksheets/sheet1.xml"));
     for (const FaultFormat& format : FaultFormats()) {
         SCOPED_TRACE(format.name);
         const QString name = QStringLiteral("report.") + QString::fromLatin1(format.extension);
@@ -61,7 +61,7 @@ TEST_F(FullDisk, AnExportOntoAFullDiskFailsClearlyAndLeavesTheFolderAsItWas)
                 } catch (const vp::EFileError& e) {
                     failed = true;
                     EXPECT_TRUE(e.Message().contains(target)) << e.what();
-                    // The system's reason, or which part of a workbook its work files lost.
+                    // The system's reason, or which file of a workbook its work files lost.
                     EXPECT_TRUE(e.Message().contains(QString::fromLocal8Bit(std::strerror(EFBIG))) ||
                                 e.Message().contains(cutSheet))
                         << e.what();
