@@ -16,7 +16,7 @@ PACKAGES=(
   cups cups-client cups-bsd printer-driver-cups-pdf
   poppler-utils
   emf2svg
-  libzint-dev zbar-tools libxlsxwriter-dev zlib1g-dev
+  libzint-dev zbar-tools libxlsxwriter-dev zlib1g-dev unzip
 )
 
 missing=()

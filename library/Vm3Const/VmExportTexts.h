@@ -32,4 +32,10 @@ struct VmExportTexts {
     // %1 is the file name, %2 the system's reason.
     QString CannotCreate = QStringLiteral("Cannot create the export file %1: %2");
     QString CannotWrite = QStringLiteral("Cannot write the export file %1: %2");
+    // Reasons for CannotWrite when the assembled workbook is not whole (%1 the name of a file
+    // in it): its work files could not grow, as on a full disk.
+    QString XlsxEntryCut = QStringLiteral("the workbook's %1 was cut short (is the disk full?)");
+    QString XlsxDamaged = QStringLiteral("the assembled workbook is damaged");
+    // The XLSX writer's reason (%1) followed by the system's (%2).
+    QString XlsxSystemReason = QStringLiteral("%1 (%2)");
 };

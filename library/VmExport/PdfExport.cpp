@@ -97,7 +97,11 @@ void TVmPDFDocumentFilter::EndExport()
         std::unique_ptr<QFileDevice> file = std::move(m_file);
         const QString name = TargetFile();
         if (auto* save = dynamic_cast<QSaveFile*>(file.get())) {
-            if (!save->commit())
+            // Flushed first: a commit flushes the buffer's last bytes too, but puts the file in
+            // place even when they do not fit. A short write says nothing of its cause; the
+            // second flush of the rest fails at once with the system's reason.
+            const bool flushed = save->flush() || save->flush();
+            if (!flushed || !save->commit())
                 throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(name, save->errorString()));
         } else {
             file->close();

@@ -47,6 +47,12 @@ std::unique_ptr<TVmExportFile> VmCreateExportFile(const QString& fileName);
 // Writes all of `bytes`; `fileName` names the target in the error.
 void VmWriteExport(QIODevice& output, const QByteArray& bytes, const QString& fileName);
 
+// Checks a workbook assembled by the XLSX writer before it goes to its target: the writer does
+// not notice when its work files cannot grow (a full disk) and zips what they hold, cut short.
+// Every XML file in it must inflate whole to its recorded size and checksum and end with the
+// closing tag of its root element. Returns what is wrong, or an empty text when it is whole.
+QString VmWorkbookFault(const QString& path);
+
 // One placed text of the current page.
 struct TTextEntry {
     QString Text;

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -194,8 +196,17 @@ void TVmXLSXWorkbookFilter::CloseStream()
     m_sheet = nullptr;
     m_formats.clear();
     std::unique_ptr<TVmExportFile> file = std::move(m_file);
-    if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR)
-        throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(TargetFile(), LxwReason(error)));
+    errno = 0;
+    if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR) {
+        // The zip writer's own words say only that the system refused; its reason is in errno.
+        const int code = errno;
+        QString reason = LxwReason(error);
+        if (error == LXW_ERROR_ZIP_FILE_OPERATION && code != 0)
+            reason = Vm3Const().export_.XlsxSystemReason.arg(reason, QString::fromLocal8Bit(std::strerror(code)));
+        throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(TargetFile(), reason));
+    }
+    if (const QString fault = VmWorkbookFault(m_bookPath); !fault.isEmpty())
+        throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(TargetFile(), fault));
     QFile assembled(m_bookPath);
     if (!assembled.open(QIODevice::ReadOnly))
         throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(TargetFile(), assembled.errorString()));

@@ -636,10 +636,23 @@ void TVmPrinter::PrintStoredPages()
     }
 }
 
-void TVmPrinter::SavePreparedReport(const QString& fileName)
+bool TVmPrinter::SavePreparedReport(const QString& fileName)
 {
-    if (m_state == vpsComplete)
-        m_pages.CopyToFile(fileName);
+    if (m_state != vpsComplete)
+        return false;
+    // As for a print of stored pages: a cancel that ended the preparation is not this save's.
+    const unsigned cancelsBefore = m_cancelRequests;
+    int told = -1;
+    return m_pages.CopyToFile(fileName, [this, cancelsBefore, &told](qint64 copied, qint64 total) {
+        const int percent = total > 0 ? int(copied * 100 / total) : 100;
+        if (percent != told) {
+            told = percent;
+            SetProgress(percent);
+            // The progress window hears of it, and its Cancel reaches us, while we save.
+            vp::ProcessPendingMessages();
+        }
+        return m_cancelRequests == cancelsBefore;
+    });
 }
 
 void TVmPrinter::LoadPreparedReport(const QString& fileName)

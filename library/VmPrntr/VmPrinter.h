@@ -143,7 +143,10 @@ public:
 
     void PrintStoredPages();
     void ShowPrintSetup(QObject* sender);
-    void SavePreparedReport(const QString& fileName);
+    // Saves the stored pages of a complete run, telling the progress client the percent
+    // written. A cancel requested while it saves stops it with nothing written and a file
+    // already there kept as it was; returns whether the file was written.
+    bool SavePreparedReport(const QString& fileName);
     void LoadPreparedReport(const QString& fileName);
     void RunExport(TVmExportFilter* filter);
     void ShowPreview();

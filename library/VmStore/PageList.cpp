@@ -505,15 +505,21 @@ void TVmPageList::OpenFile(const QString& fileName)
     m_pageWritten.notify_all();
 }
 
-void TVmPageList::CopyToFile(const QString& fileName)
+bool TVmPageList::CopyToFile(const QString& fileName, const TVmCopyProgress& progress)
 {
     std::lock_guard guard(m_lock);
     if (!m_stream)
         throw vp::EFileError(Vm3Const().printer.NoPagesToSave);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a block that does not fit fails as it is written, with the system's reason.
+    // Left to the commit, the buffer's last bytes are flushed and the file put in place even
+    // when they do not fit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw vp::EFileError(Vm3Const().printer.FileCreate.arg(fileName, file.errorString()));
-    m_stream->CopyAllTo(file);
+    // A save file that goes uncommitted removes what was written.
+    if (!m_stream->CopyAllTo(file, progress))
+        return false;
     if (!file.commit())
         throw vp::EFileError(Vm3Const().printer.FileWrite.arg(fileName, file.errorString()));
+    return true;
 }

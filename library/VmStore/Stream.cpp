@@ -215,15 +215,17 @@ qint64 TVmStream::Size() const
     return m_inMemory ? m_memory.size() : m_file->size();
 }
 
-void TVmStream::CopyAllTo(QIODevice& destination)
+bool TVmStream::CopyAllTo(QIODevice& destination, const TVmCopyProgress& progress)
 {
     std::lock_guard guard(m_lock);
     Seek(0);
+    const qint64 total = Size();
+    qint64 copied = 0;
     char block[kCopyBlock];
     for (;;) {
         qint64 n = Read(block, kCopyBlock);
         if (n == 0)
-            break;
+            return true;
         if (destination.write(block, n) != n) {
             const int code = errno;
             // A file that refuses a write on a full disk keeps no reason of its own, only the
@@ -237,5 +239,8 @@ void TVmStream::CopyAllTo(QIODevice& destination)
                 throw vp::EFileError(Vm3Const().printer.FileWrite.arg(file->fileName(), reason));
             throw vp::EFileError(Vm3Const().printer.CopyWrite.arg(reason));
         }
+        copied += n;
+        if (progress && !progress(copied, total))
+            return false;
     }
 }

@@ -72,8 +72,9 @@ public:
     // holds the pages the header counts and ends where the file ends.
     void OpenFile(const QString& fileName);
     // Writes the stream to `fileName` through a temporary file that replaces it at the end, so
-    // saving over the file being read loses nothing.
-    void CopyToFile(const QString& fileName);
+    // saving over the file being read loses nothing. Returns false when `progress` stopped the
+    // save: then nothing is written and a file already there keeps its contents.
+    bool CopyToFile(const QString& fileName, const TVmCopyProgress& progress = {});
 
     // The header as read from an opened file or as last written.
     TVmPageListHeader Header() const { return m_header; }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -10,6 +11,10 @@ class QFile;
 class QIODevice;
 
 enum class TVmSeekOrigin { Beginning, Current, End };
+
+// Told after each block of a copy how many of the total bytes are copied; answers whether the
+// copy goes on.
+using TVmCopyProgress = std::function<bool(qint64 copied, qint64 total)>;
 
 // The byte stream pages are written to. It starts in memory and moves, once, to a private
 // temporary file without a name when it grows past its threshold; the file goes with the
@@ -41,8 +46,9 @@ public:
     qint64 Size() const;
 
     // Copies the whole content, from offset 0, in blocks of 10240 bytes; raises when the
-    // destination takes fewer bytes than it was given. Leaves the position at the end.
-    void CopyAllTo(QIODevice& destination);
+    // destination takes fewer bytes than it was given. Leaves the position at the end. Returns
+    // false when `progress` stopped the copy after a block.
+    bool CopyAllTo(QIODevice& destination, const TVmCopyProgress& progress = {});
 
     bool InMemory() const;
     qint64 SpillThreshold() const { return m_spillThreshold; }

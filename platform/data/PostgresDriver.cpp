@@ -159,7 +159,21 @@ public:
     SqlDialect Dialect() const override { return SqlDialect::PostgreSQL; }
     // Also when the server ended the session (an administrator's pg_terminate_backend, a
     // restart): libpq then keeps the connection as bad for good.
-    bool Broken() const override { return m_broken || PQstatus(m_conn) == CONNECTION_BAD; }
+    bool Broken() const override
+    {
+        if (m_broken || PQstatus(m_conn) == CONNECTION_BAD)
+            return true;
+        // A session the server ended while it was idle (a restart, an administrator) shows only
+        // on reading: its last words wait on the socket. Looked at without waiting, so that the
+        // next statement goes to a fresh connection instead of failing once.
+        // The words and the end of the stream may take a read each.
+        for (int reads = 0; reads < 4 && PQtransactionStatus(m_conn) == PQTRANS_IDLE; ++reads) {
+            pollfd p{PQsocket(m_conn), POLLIN, 0};
+            if (p.fd < 0 || ::poll(&p, 1, 0) <= 0 || !PQconsumeInput(m_conn))
+                break;
+        }
+        return PQstatus(m_conn) == CONNECTION_BAD;
+    }
     PGconn* Conn() const { return m_conn; }
 
     // The next result of the statement running for `sql`, or none when it has ended. Waits
@@ -329,6 +343,9 @@ public:
 
     SqlConnection& CountingConnection() override
     {
+        // The server may end this session alone; the next count then connects afresh.
+        if (m_counting && m_counting->Broken())
+            m_counting.reset();
         if (!m_counting)
             m_counting = OpenPostgresConnection(m_conninfo, m_label);
         return *m_counting;

@@ -145,6 +145,16 @@ bool SqlDataSet::FetchOne()
 
 void SqlDataSet::Rerun()
 {
+    // A connection the server ended (stopped, restarted, or the session ended by its
+    // administrator) is opened afresh and the statement prepared there again, so that a dataset
+    // left open reads again once the server is back.
+    if (m_connection && m_connection->Broken()) {
+        SqlConnection& connection = Connection();
+        const Statement statement = BuildStatement(connection);
+        m_statement = connection.Prepare(statement.sql, statement.paramCount);
+        m_preparedSql = statement.sql;
+        ++m_prepareCount;
+    }
     m_statement->Execute(m_binds);
     m_window.clear();
     m_windowStart = 0;
@@ -155,14 +165,17 @@ void SqlDataSet::Rerun()
 bool SqlDataSet::DoFirst()
 {
     return Named(*this, [&] {
-        if (m_windowStart == 0 && !m_window.empty()) {
+        if (m_connection && m_connection->Broken()) {
+            // What was read before may be gone or changed by the time the server is back.
+            Rerun();
+        } else if (m_windowStart == 0 && !m_window.empty()) {
             m_position = 0;
             return true;
-        }
-        if (m_window.empty() && m_exhausted)
+        } else if (m_window.empty() && m_exhausted) {
             return false;  // an empty result
-        if (!m_window.empty())
+        } else if (!m_window.empty()) {
             Rerun();
+        }
         if (!FetchOne())
             return false;
         m_position = 0;

@@ -33,6 +33,10 @@ std::unique_ptr<Backend> MakeSqlBackend(const QString& alias, const QString& tar
 // A throwaway PostgreSQL server for this test process, started on first use and stopped at
 // exit. Empty when the server binaries are absent (`why` says so).
 QString PostgresConninfo(std::string* why = nullptr);
+// Stops that server at once (pg_ctl's immediate mode), and starts it again on the same data
+// and connection string; false when that failed (`why` says why).
+bool StopPostgresAtOnce(std::string* why = nullptr);
+bool StartPostgresAgain(std::string* why = nullptr);
 
 // Backends by name: "memory", and whatever the other files add.
 std::unique_ptr<Backend> MakeBackend(const std::string& name);

@@ -59,6 +59,33 @@ TEST(DatabaseGone, ATerminatedServerProcessEndsTheReadAndTheNextOpenConnectsAfre
     vp::RemoveDatabaseAlias(QStringLiteral("PGGONE"));
 }
 
+// Record counts go through a second connection of the query's; when the server ends that one
+// alone, the next count opens it afresh.
+TEST(DatabaseGone, AnEndedCountingConnectionIsOpenedAfresh)
+{
+    std::string why;
+    const QString conninfo = PostgresConninfo(&why);
+    if (conninfo.isEmpty()) {
+        if (why.find("not found") != std::string::npos)
+            GTEST_SKIP() << "PostgreSQL is not installed here: " << why;
+        FAIL() << why;
+    }
+    const QString target = QStringLiteral("postgresql:") + conninfo;
+    vp::SetDatabaseAlias(QStringLiteral("PGCOUNT"), target);
+    auto q = QueryOn(QStringLiteral("PGCOUNT"), QStringLiteral("SELECT n FROM generate_series(1, 5) AS n"));
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 5);
+    auto admin = QueryOn(QStringLiteral("PGCOUNT"),
+                         QStringLiteral("SELECT count(pg_terminate_backend(pid, 10000)) AS ended FROM pg_stat_activity "
+                                        "WHERE pid <> pg_backend_pid() AND query LIKE '%generate_series%vp_count%'"));
+    admin->Open();
+    ASSERT_EQ(admin->Fields(0)->AsInteger(), 1) << "the counting connection was not found";
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 5);
+    vp::RemoveDatabaseAlias(QStringLiteral("PGCOUNT"));
+}
+
 TEST(DatabaseGone, AnSqliteFileHeldByAnotherWriterEndsTheOpenWithAClearError)
 {
     QTemporaryDir dir;

@@ -62,12 +62,7 @@ public:
         }
         // A port from the process id keeps parallel test processes apart.
         m_port = 20000 + int(getpid() % 20000);
-        if (!Run(QStringLiteral("pg_ctl"),
-                 {QStringLiteral("-D"), dir + QStringLiteral("/data"), QStringLiteral("-l"),
-                  dir + QStringLiteral("/data/log"), QStringLiteral("-w"), QStringLiteral("-o"),
-                  QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off").arg(dir).arg(m_port),
-                  QStringLiteral("start")},
-                 &out)) {
+        if (!Run(QStringLiteral("pg_ctl"), StartArguments(), &out)) {
             m_why = "pg_ctl start failed: " + out.toStdString();
             if (why)
                 *why = m_why;
@@ -85,9 +80,38 @@ public:
                                        QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
                                        QStringLiteral("stop")});
     }
+    // As a crash or a pulled plug would: the server processes end at once, without a word to
+    // their clients.
+    bool StopAtOnce(QString* output)
+    {
+        if (!m_started)
+            return false;
+        m_started = !Run(QStringLiteral("pg_ctl"),
+                         {QStringLiteral("-D"), m_dir->path() + QStringLiteral("/data"), QStringLiteral("-m"),
+                          QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
+                         output);
+        return !m_started;
+    }
+    // Starts a server stopped before on the same data and port.
+    bool StartAgain(QString* output)
+    {
+        if (m_started || !m_dir)
+            return m_started;
+        m_started = Run(QStringLiteral("pg_ctl"), StartArguments(), output);
+        return m_started;
+    }
     std::string m_why;
 
 private:
+    QStringList StartArguments() const
+    {
+        const QString dir = m_dir->path();
+        return {QStringLiteral("-D"), dir + QStringLiteral("/data"), QStringLiteral("-l"),
+                dir + QStringLiteral("/data/log"), QStringLiteral("-w"), QStringLiteral("-o"),
+                QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off").arg(dir).arg(m_port),
+                QStringLiteral("start")};
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     int m_port = 0;
     bool m_started = false;
@@ -95,11 +119,38 @@ private:
 
 }  // namespace
 
-QString PostgresConninfo(std::string* why)
+namespace {
+
+Server& TheServer()
 {
     static Server server;
-    static QString conninfo = server.Start(why);
+    return server;
+}
+
+}  // namespace
+
+QString PostgresConninfo(std::string* why)
+{
+    static QString conninfo = TheServer().Start(why);
     if (conninfo.isEmpty() && why)
-        *why = server.m_why;
+        *why = TheServer().m_why;
     return conninfo;
+}
+
+bool StopPostgresAtOnce(std::string* why)
+{
+    QString output;
+    const bool stopped = TheServer().StopAtOnce(&output);
+    if (!stopped && why)
+        *why = "pg_ctl stop -m immediate failed: " + output.toStdString();
+    return stopped;
+}
+
+bool StartPostgresAgain(std::string* why)
+{
+    QString output;
+    const bool started = TheServer().StartAgain(&output);
+    if (!started && why)
+        *why = "pg_ctl start failed: " + output.toStdString();
+    return started;
 }
