@@ -70,7 +70,12 @@ void TVmPDFDocumentFilter::ExportPage(const vp::Metafile& page)
     // A page recorded while the export is being dropped goes nowhere.
     if (!ExportActive() || !m_writer)
         return;
-    m_writer->AddPage(page);
+    try {
+        m_writer->AddPage(page);
+    } catch (const vp::EFileError& e) {
+        // The writer knows the reason; the file's name is ours.
+        throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(TargetFile(), e.Message()));
+    }
     ++m_pagesWritten;
 }
 
@@ -92,7 +97,11 @@ void TVmPDFDocumentFilter::EndExport()
             };
             m_writer->AddBlankPage(pixels(m_pageWidth), pixels(m_pageLength));
         }
-        m_writer->Finish();
+        try {
+            m_writer->Finish();
+        } catch (const vp::EFileError& e) {
+            throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(TargetFile(), e.Message()));
+        }
         m_writer.reset();
         std::unique_ptr<QFileDevice> file = std::move(m_file);
         const QString name = TargetFile();

@@ -62,10 +62,14 @@ void WritePagesPdf(int count, const std::function<Metafile(int)>& page, const QS
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    PdfPageWriter writer(file, title);
-    for (int n = 1; n <= count; ++n)
-        writer.AddPage(page(n));
-    writer.Finish();
+    try {
+        PdfPageWriter writer(file, title);
+        for (int n = 1; n <= count; ++n)
+            writer.AddPage(page(n));
+        writer.Finish();
+    } catch (const EFileError& e) {
+        throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, e.Message()));
+    }
     file.close();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));

@@ -2,6 +2,8 @@
 
 #include "platform/draw/PdfFont_p.h"
 
+#include <algorithm>
+
 namespace vp::pdf {
 
 SharedDocument::SharedDocument(QIODevice& output) : m_writer(output) {}
@@ -45,7 +47,6 @@ EmbeddedFont* SharedDocument::Font(const QRawFont& design, int& index)
     std::lock_guard guard(m_lock);
     auto found = m_fontIndex.find(key);
     if (found == m_fontIndex.end()) {
-        font->SetObjectNumber(m_writer.Reserve());
         m_fonts.push_back(std::move(font));
         found = m_fontIndex.emplace(std::move(key), int(m_fonts.size() - 1)).first;
     }
@@ -59,23 +60,78 @@ void SharedDocument::MergeUse(int index, const std::vector<char32_t>& used)
     m_fonts[size_t(index)]->Merge(used);
 }
 
-int SharedDocument::ClaimImage(const ImageKey& key, bool& isNew)
+bool SharedDocument::HasPicture(const ImageKey& key)
 {
     std::lock_guard guard(m_lock);
-    auto found = m_images.find(key);
-    isNew = found == m_images.end();
-    if (!isNew)
-        return found->second;
+    return m_images.count(key) != 0;
+}
+
+int SharedDocument::WritePage(PagePacket& page, int parent)
+{
+    std::lock_guard guard(m_lock);
+    std::string d = "<< /Type /Page /Parent ";
+    AppendInt(d, parent);
+    d += "0 R /MediaBox [0 0 ";
+    const double scale = 72.0 / 96.0;
+    AppendNumber(d, std::max(1, page.width) * scale);
+    AppendNumber(d, std::max(1, page.height) * scale);
+    d.back() = ']';
+    d += " /Resources << /ProcSet [/PDF /Text /ImageB /ImageC] ";
+    if (!page.fonts.empty()) {
+        d += "/Font << ";
+        for (size_t i = 0; i < page.fonts.size(); ++i) {
+            EmbeddedFont* font = page.fonts[i];
+            if (font->ObjectNumber() == 0) {
+                font->SetObjectNumber(m_writer.Reserve());
+                m_fontsWritten.push_back(font);
+            }
+            d += "/F";
+            AppendInt(d, qint64(i));
+            AppendInt(d, font->ObjectNumber());
+            d += "0 R ";
+        }
+        d += ">> ";
+    }
+    if (!page.pictures.empty()) {
+        d += "/XObject << ";
+        for (size_t i = 0; i < page.pictures.size(); ++i) {
+            PagePacket::Picture& picture = page.pictures[i];
+            auto found = m_images.find(picture.key);
+            if (found == m_images.end()) {
+                // Prepared by the drawing thread, as no page written then held it.
+                std::string dictionary = picture.dictionary;
+                if (!picture.alpha.empty()) {
+                    const int mask = m_writer.Reserve();
+                    m_writer.WriteStream(mask, picture.alphaDictionary, picture.alpha, true);
+                    dictionary += "/SMask ";
+                    AppendInt(dictionary, mask);
+                    dictionary += "0 R ";
+                }
+                const int object = m_writer.Reserve();
+                m_writer.WriteStream(object, dictionary, picture.pixels, true);
+                found = m_images.emplace(picture.key, object).first;
+            }
+            d += "/I";
+            AppendInt(d, qint64(i));
+            AppendInt(d, found->second);
+            d += "0 R ";
+        }
+        d += ">> ";
+    }
+    const int contents = m_writer.Reserve();
+    m_writer.WriteStream(contents, {}, page.content, true);
+    d += ">> /Contents ";
+    AppendInt(d, contents);
+    d += "0 R >>";
     const int object = m_writer.Reserve();
-    m_images.emplace(key, object);
+    m_writer.WriteObject(object, d);
     return object;
 }
 
 void SharedDocument::WriteFonts()
 {
-    for (const auto& font : m_fonts)
-        if (font->Usable())
-            font->Write(*this);
+    for (EmbeddedFont* font : m_fontsWritten)
+        font->Write(*this);
 }
 
 void SharedDocument::Finish(int catalog, int info)

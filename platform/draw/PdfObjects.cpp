@@ -132,9 +132,7 @@ void ObjectWriter::WriteStream(int number, std::string_view dictionary, std::str
     m_buffer += ">>\nstream\n";
     if (data.size() >= kFlushAt) {
         Flush();
-        if (m_output.write(data.data(), qint64(data.size())) != qint64(data.size()))
-            throw EFileError(QStringLiteral("cannot write the PDF document: %1").arg(m_output.errorString()));
-        m_flushed += qint64(data.size());
+        WriteOut(data);
     } else {
         m_buffer.append(data);
     }
@@ -177,10 +175,22 @@ void ObjectWriter::Flush()
 {
     if (m_buffer.empty())
         return;
-    if (m_output.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
-        throw EFileError(QStringLiteral("cannot write the PDF document: %1").arg(m_output.errorString()));
-    m_flushed += qint64(m_buffer.size());
+    WriteOut(m_buffer);
     m_buffer.clear();
+}
+
+void ObjectWriter::WriteOut(std::string_view data)
+{
+    // A short write (a full disk) says nothing of its cause; writing the rest again fails at
+    // once with the system's reason.
+    qint64 done = 0;
+    while (done < qint64(data.size())) {
+        const qint64 n = m_output.write(data.data() + done, qint64(data.size()) - done);
+        if (n <= 0)
+            throw EFileError(m_output.errorString());
+        done += n;
+    }
+    m_flushed += done;
 }
 
 }  // namespace vp::pdf

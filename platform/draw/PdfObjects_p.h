@@ -22,7 +22,8 @@ void AppendTextString(std::string& out, const QString& text);
 std::string Deflate(std::string_view data);
 
 // Writes a PDF file object by object as they are finished, so that nothing but the offsets
-// stays in memory, and ends it with the cross-reference table. Object numbers may be reserved
+// stays in memory, and ends it with the cross-reference table. A failed write throws
+// EFileError with the device's reason alone: the caller knows the file's name. Object numbers may be reserved
 // before the object is written, so that pages can point to fonts written at the end.
 class ObjectWriter {
 public:
@@ -43,6 +44,7 @@ private:
     void BeginObject(int number);
     void EndObject();
     void Flush();
+    void WriteOut(std::string_view data);
 
     QIODevice& m_output;
     std::string m_buffer;

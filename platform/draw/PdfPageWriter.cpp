@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -53,13 +54,18 @@ struct PdfPageWriter::Engine {
     std::condition_variable_any changed;
     std::deque<Sheet> queue;
     std::vector<int> pages;  // page objects by place; guarded by `lock`
+    // Pages drawn ahead of one still being drawn, waiting to be written in their order.
+    std::map<size_t, pdf::PagePacket> drawn;
+    size_t nextToWrite = 0;
     std::vector<std::unique_ptr<Worker>> workers;
     bool closing = false;
     std::exception_ptr failure;
 
     void StartWorker();
     void Run(Worker& worker);
-    int Write(Worker& worker, const Sheet& sheet);
+    pdf::PagePacket Draw(Worker& worker, const Sheet& sheet);
+    // Writes the pages drawn that are next in order; under `lock`.
+    void WriteDrawn();
     void Enqueue(Sheet sheet);
     // Lets the workers finish the queue and end; rethrows what one failed with.
     void Stop();
@@ -67,7 +73,7 @@ struct PdfPageWriter::Engine {
     void Abandon();
 };
 
-int PdfPageWriter::Engine::Write(Worker& worker, const Sheet& sheet)
+pdf::PagePacket PdfPageWriter::Engine::Draw(Worker& worker, const Sheet& sheet)
 {
     const int width = std::max(1, sheet.width), height = std::max(1, sheet.height);
     worker.device.SetSize(width, height);
@@ -80,7 +86,16 @@ int PdfPageWriter::Engine::Write(Worker& worker, const Sheet& sheet)
         PainterCanvas canvas(painter, info);
         sheet.page->Play(canvas, QRect(0, 0, sheet.page->Width(), sheet.page->Height()));
     }
-    return worker.paint.EndPage(pageTree);
+    return worker.paint.EndPage();
+}
+
+void PdfPageWriter::Engine::WriteDrawn()
+{
+    for (auto next = drawn.find(nextToWrite); next != drawn.end(); next = drawn.find(nextToWrite)) {
+        pages[nextToWrite] = document.WritePage(next->second, pageTree);
+        drawn.erase(next);
+        ++nextToWrite;
+    }
 }
 
 void PdfPageWriter::Engine::Run(Worker& worker)
@@ -95,13 +110,21 @@ void PdfPageWriter::Engine::Run(Worker& worker)
         guard.unlock();
         changed.notify_all();
         std::exception_ptr failed;
-        int page = 0;
+        pdf::PagePacket page;
         try {
-            page = Write(worker, sheet);
+            page = Draw(worker, sheet);
         } catch (...) {
             failed = std::current_exception();
         }
         guard.lock();
+        if (!failed) {
+            try {
+                drawn.emplace(sheet.index, std::move(page));
+                WriteDrawn();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        }
         if (failed) {
             // The document cannot be finished: what waits is dropped.
             if (!failure)
@@ -110,7 +133,6 @@ void PdfPageWriter::Engine::Run(Worker& worker)
             changed.notify_all();
             break;
         }
-        pages[sheet.index] = page;
         changed.notify_all();
     }
     guard.unlock();

@@ -30,7 +30,7 @@ public:
     void AddBlankPage(int width, int height);
     int PageCount() const { return m_pages; }
     // Ends the document (writes its trailer); nothing more may be added. Throws EFileError
-    // when the output failed.
+    // with the output's reason when it failed (also from AddPage, for an earlier page).
     void Finish();
 
 private:

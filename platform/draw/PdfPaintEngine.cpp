@@ -59,7 +59,7 @@ void PdfPaintEngine::BeginPage(int width, int height)
     m_clipChanged = false;
     m_clipOpen = false;
     m_pageFonts.clear();
-    m_pageImages.clear();
+    m_pagePictures.clear();
     ResetEmitted();
     // Device pixels, y downwards, to points from the bottom left.
     const double scale = 72.0 / kDpi;
@@ -71,45 +71,19 @@ void PdfPaintEngine::BeginPage(int width, int height)
     m_content += "cm\n";
 }
 
-int PdfPaintEngine::EndPage(int parent)
+PagePacket PdfPaintEngine::EndPage()
 {
     if (m_clipOpen)
         m_content += "Q\n";
     m_clipOpen = false;
-    const int contents = m_document.Reserve(), page = m_document.Reserve();
-    m_document.WriteStream(contents, {}, m_content, true);
-
-    const double scale = 72.0 / kDpi;
-    std::string d = "<< /Type /Page /Parent ";
-    AppendInt(d, parent);
-    d += "0 R /MediaBox [0 0 ";
-    AppendNumber(d, std::max(1, m_width) * scale);
-    AppendNumber(d, std::max(1, m_height) * scale);
-    d += "] /Resources << /ProcSet [/PDF /Text /ImageB /ImageC] ";
-    if (!m_pageFonts.empty()) {
-        d += "/Font << ";
-        for (int index : m_pageFonts) {
-            d += "/F";
-            AppendInt(d, index);
-            AppendInt(d, m_fonts[size_t(index)].font->ObjectNumber());
-            d += "0 R ";
-        }
-        d += ">> ";
-    }
-    if (!m_pageImages.empty()) {
-        d += "/XObject << ";
-        for (int object : m_pageImages) {
-            d += "/I";
-            AppendInt(d, object);
-            AppendInt(d, object);
-            d += "0 R ";
-        }
-        d += ">> ";
-    }
-    d += ">> /Contents ";
-    AppendInt(d, contents);
-    d += "0 R >>";
-    m_document.WriteObject(page, d);
+    PagePacket page;
+    page.width = m_width;
+    page.height = m_height;
+    page.content = Deflate(m_content);
+    page.fonts = std::move(m_pageFonts);
+    page.pictures = std::move(m_pagePictures);
+    m_pageFonts.clear();
+    m_pagePictures.clear();
     return page;
 }
 
@@ -468,11 +442,7 @@ void PdfPaintEngine::drawImage(const QRectF& target, const QImage& image, const 
     const QRect part = source.toAlignedRect() & image.rect();
     if (part.isEmpty())
         return;
-    const int object = ImageObject(part == image.rect() ? image : image.copy(part));
-    if (object == 0)
-        return;
-    if (std::find(m_pageImages.begin(), m_pageImages.end(), object) == m_pageImages.end())
-        m_pageImages.push_back(object);
+    const int name = PictureName(part == image.rect() ? image : image.copy(part));
     SyncClip();
     // The image's unit square, row 0 at the top, onto the target.
     const QPointF origin = m_matrix.map(target.bottomLeft());
@@ -483,12 +453,12 @@ void PdfPaintEngine::drawImage(const QRectF& target, const QImage& image, const 
     AppendPoint(up);
     AppendPoint(origin);
     m_content += "cm /I";
-    AppendInt(m_content, object);
+    AppendInt(m_content, name);
     m_content += "Do Q\n";
 }
 
 // Written once per distinct picture: a logo on every page is one object.
-int PdfPaintEngine::ImageObject(const QImage& source)
+int PdfPaintEngine::PictureName(const QImage& source)
 {
     const int width = source.width(), height = source.height();
     QImage rgb = source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -507,7 +477,7 @@ int PdfPaintEngine::ImageObject(const QImage& source)
     for (int y = 0; y < height; ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         for (int x = 0; x < width; ++x) {
-            // Colours are stored premultiplied by nothing: ARGB32 is not premultiplied.
+            // ARGB32 is not premultiplied: the colours are stored as they are.
             if (gray) {
                 pixels.push_back(char(qRed(line[x])));
             } else {
@@ -521,36 +491,34 @@ int PdfPaintEngine::ImageObject(const QImage& source)
     }
     const ImageKey key{width, height, qHashBits(pixels.data(), pixels.size(), 1) ^ qHashBits(alpha.data(), alpha.size(), 3),
                        qHashBits(pixels.data(), pixels.size(), 2) ^ (gray ? 1u : 0u)};
-    bool isNew = false;
-    const int object = m_document.ClaimImage(key, isNew);
-    if (!isNew)
-        return object;
+    for (size_t i = 0; i < m_pagePictures.size(); ++i)
+        if (m_pagePictures[i].key == key)
+            return int(i);
 
-    auto header = [&](const char* space) {
-        std::string d = "/Type /XObject /Subtype /Image /Width ";
-        AppendInt(d, width);
-        d += "/Height ";
-        AppendInt(d, height);
-        d += "/ColorSpace ";
-        d += space;
-        d += " /BitsPerComponent 8 ";
-        if (m_smoothImages)
-            d += "/Interpolate true ";
-        return d;
-    };
-    int mask = 0;
-    if (!opaque) {
-        mask = m_document.Reserve();
-        m_document.WriteStream(mask, header("/DeviceGray"), alpha, true);
+    PagePacket::Picture picture;
+    picture.key = key;
+    if (!m_document.HasPicture(key)) {
+        auto header = [&](const char* space) {
+            std::string d = "/Type /XObject /Subtype /Image /Width ";
+            AppendInt(d, width);
+            d += "/Height ";
+            AppendInt(d, height);
+            d += "/ColorSpace ";
+            d += space;
+            d += " /BitsPerComponent 8 ";
+            if (m_smoothImages)
+                d += "/Interpolate true ";
+            return d;
+        };
+        picture.dictionary = header(gray ? "/DeviceGray" : "/DeviceRGB");
+        picture.pixels = Deflate(pixels);
+        if (!opaque) {
+            picture.alphaDictionary = header("/DeviceGray");
+            picture.alpha = Deflate(alpha);
+        }
     }
-    std::string d = header(gray ? "/DeviceGray" : "/DeviceRGB");
-    if (mask) {
-        d += "/SMask ";
-        AppendInt(d, mask);
-        d += "0 R ";
-    }
-    m_document.WriteStream(object, d, pixels, true);
-    return object;
+    m_pagePictures.push_back(std::move(picture));
+    return int(m_pagePictures.size() - 1);
 }
 
 PdfPaintEngine::LocalFont* PdfPaintEngine::FontFor(const QRawFont& design, int& index)
@@ -602,8 +570,11 @@ bool PdfPaintEngine::DrawGlyphs(const GlyphRunInfo& run)
     const double size = run.pixelSize;
     if (!(size > 0))
         return true;
-    if (std::find(m_pageFonts.begin(), m_pageFonts.end(), index) == m_pageFonts.end())
-        m_pageFonts.push_back(index);
+    // The font's name on this page.
+    auto named = std::find(m_pageFonts.begin(), m_pageFonts.end(), local->font);
+    if (named == m_pageFonts.end())
+        named = m_pageFonts.insert(m_pageFonts.end(), local->font);
+    index = int(named - m_pageFonts.begin());
     SyncClip();
     SetFillColor(m_pen.color());
     const QTransform& t = m_matrix;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/draw/GlyphRunSink_p.h"
+#include "platform/draw/PdfDocument_p.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -21,6 +22,7 @@ namespace vp::pdf {
 
 class EmbeddedFont;
 class SharedDocument;
+struct PagePacket;
 
 // A paint engine that writes each page's drawing straight into PDF content: paths, text in
 // embedded font subsets (from the glyph runs the text layout announces), and images written
@@ -33,9 +35,8 @@ public:
     ~PdfPaintEngine() override;
 
     void BeginPage(int width, int height);
-    // Writes the page's content and its object, under the page tree `parent`; returns the
-    // page object's number.
-    int EndPage(int parent);
+    // The page as drawn, its content compressed, for the document to write in page order.
+    PagePacket EndPage();
     // Hands the glyphs this engine used to the document's fonts and lets go of every face; on
     // the thread that drew, before it ends.
     void ReleaseFonts();
@@ -72,7 +73,8 @@ private:
     void FillPattern(const QPainterPath& devicePath, const QBrush& brush);
     bool DrawGlyphs(const GlyphRunInfo& run);
     LocalFont* FontFor(const QRawFont& design, int& index);
-    int ImageObject(const QImage& image);
+    // The page's name (/I<n>) for a picture, prepared for writing unless a page holds it already.
+    int PictureName(const QImage& image);
 
     SharedDocument& m_document;
     std::string m_content;
@@ -104,8 +106,8 @@ private:
     std::map<std::pair<QString, QString>, int> m_fontIndex;  // family and style, as seen here
     QRawFont m_lastFont;
     int m_lastFontIndex = -1;
-    std::vector<int> m_pageFonts;   // font indexes the page uses
-    std::vector<int> m_pageImages;  // image objects the page uses
+    std::vector<EmbeddedFont*> m_pageFonts;  // by their names on the page, /F<n>
+    std::vector<PagePacket::Picture> m_pagePictures;  // by their names, /I<n>
 };
 
 // The paint device a painter opens on to draw one page into the engine.

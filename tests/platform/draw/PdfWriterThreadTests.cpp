@@ -210,7 +210,8 @@ std::vector<std::string> PageContents(const QByteArray& pdf)
 }
 
 // Four threads draw the pages of one document at once: the pages keep their order, a picture
-// every page shows is stored once, and each face is embedded once with the glyphs of all pages.
+// every page shows is stored once, each face is embedded once with the glyphs of all pages, and
+// the file is the one a single thread writes.
 TEST_F(PdfWriterThreadTest, PagesDrawnAtOnceKeepTheirOrderAndShareFontsAndPictures)
 {
     QImage logo(40, 20, QImage::Format_RGB32);
@@ -232,15 +233,20 @@ TEST_F(PdfWriterThreadTest, PagesDrawnAtOnceKeepTheirOrderAndShareFontsAndPictur
         canvas.Finish();
         numbered.push_back(page);
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        PdfPageWriter writer(buffer, QStringLiteral("at once"), 4);
+    auto write = [&](int threads) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        PdfPageWriter writer(buffer, QStringLiteral("at once"), threads);
         for (const Metafile& page : numbered)
             writer.AddPage(page);
         writer.Finish();
-    }
-    const QByteArray pdf = buffer.data();
+        QByteArray bytes = buffer.data();
+        const qsizetype date = bytes.indexOf("/CreationDate (");
+        return date < 0 ? bytes : bytes.remove(date, bytes.indexOf(')', date) + 1 - date);
+    };
+    const QByteArray pdf = write(4);
+    // The same pages make the same file, however many threads drew them.
+    EXPECT_EQ(pdf, write(1));
     const std::vector<std::string> contents = PageContents(pdf);
     ASSERT_EQ(contents.size(), numbered.size());
     // Each page's mark stands where its own page put it.
