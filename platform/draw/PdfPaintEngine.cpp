@@ -605,7 +605,9 @@ bool PdfPaintEngine::DrawGlyphs(const GlyphRunInfo& run)
         const double x0 = positions[i].x(), y = positions[i].y();
         for (; i < glyphs.size() && positions[i].y() == y; ++i) {
             const double wanted = (positions[i].x() - x0) * 1000 / size;
-            const double adjust = std::round(pen - wanted);
+            double adjust = std::round(pen - wanted);
+            if (!std::isfinite(adjust) || std::abs(adjust) > 1e9)
+                adjust = 0;
             if (adjust != 0) {
                 m_content += "> ";
                 AppendInt(m_content, (long long)adjust);
