@@ -102,7 +102,11 @@ void PdfPageWriter::Engine::Run(Worker& worker)
 {
     std::unique_lock guard(lock);
     for (;;) {
-        changed.wait(guard, [this] { return closing || failure || !queue.empty(); });
+        // A thread stuck on a long page holds the ones after it back: the others draw ahead only
+        // so far, so that pages waiting to be written stay few.
+        changed.wait(guard, [this] {
+            return failure || (closing && queue.empty()) || (!queue.empty() && drawn.size() < 2 * maxWorkers);
+        });
         if (queue.empty() || failure)
             break;
         Sheet sheet = std::move(queue.front());
