@@ -1,6 +1,7 @@
 #include "library/VmExport/VmExport_p.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/WriteAll.h"
 #include "library/Vm3Const/Vm3Const.h"
 
 #include <QFileInfo>
@@ -68,13 +69,6 @@ std::unique_ptr<TVmExportFile> VmCreateExportFile(const QString& fileName)
 
 void VmWriteExport(QIODevice& output, const QByteArray& bytes, const QString& fileName)
 {
-    // A short write (a full disk) says nothing of its cause; writing the rest again fails at
-    // once and leaves the system's reason in the device's error.
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = output.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(fileName, output.errorString()));
-        done += n;
-    }
+    if (!vp::WriteAll(output, bytes.constData(), bytes.size()))
+        throw vp::EFileError(Vm3Const().export_.CannotWrite.arg(fileName, output.errorString()));
 }

@@ -1,6 +1,7 @@
 #include "library/VmStore/VmStream.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/WriteAll.h"
 #include "library/Vm3Const/Vm3Const.h"
 
 #include <QDir>
@@ -116,18 +117,11 @@ void TVmStream::Write(const char* data, qint64 count)
     WriteToFile(data, count);
 }
 
-// A short write says nothing about its cause; writing the rest again fails at once and leaves
-// the system's reason (a full disk, a file-size limit) in the file's error string.
 void TVmStream::WriteToFile(const char* data, qint64 count)
 {
-    qint64 done = 0;
-    while (done < count) {
-        const qint64 n = m_file->write(data + done, count - done);
-        if (n <= 0)
-            throw vp::EFileError(Vm3Const().printer.SpillWrite.arg(QDir::toNativeSeparators(m_spillFolder),
-                                                                    m_file->errorString()));
-        done += n;
-    }
+    if (!vp::WriteAll(*m_file, data, count))
+        throw vp::EFileError(Vm3Const().printer.SpillWrite.arg(QDir::toNativeSeparators(m_spillFolder),
+                                                                m_file->errorString()));
 }
 
 // Moves the content to a private file in the temporary directory. The file has no name (mode

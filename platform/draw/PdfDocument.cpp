@@ -1,5 +1,6 @@
 #include "platform/draw/PdfDocument_p.h"
 
+#include "platform/core/LengthUnits.h"
 #include "platform/draw/PdfFont_p.h"
 
 #include <algorithm>
@@ -72,9 +73,8 @@ int SharedDocument::WritePage(PagePacket& page, int parent)
     std::string d = "<< /Type /Page /Parent ";
     AppendInt(d, parent);
     d += "0 R /MediaBox [0 0 ";
-    const double scale = 72.0 / 96.0;
-    AppendNumber(d, std::max(1, page.width) * scale);
-    AppendNumber(d, std::max(1, page.height) * scale);
+    AppendNumber(d, units::PixelsToPoints<double>(std::max(1, page.width), units::StandardDpi));
+    AppendNumber(d, units::PixelsToPoints<double>(std::max(1, page.height), units::StandardDpi));
     d.back() = ']';
     d += " /Resources << /ProcSet [/PDF /Text /ImageB /ImageC] ";
     if (!page.fonts.empty()) {

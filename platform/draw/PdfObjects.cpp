@@ -1,6 +1,7 @@
 #include "platform/draw/PdfObjects_p.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/WriteAll.h"
 
 #include <QIODevice>
 #include <QString>
@@ -181,16 +182,9 @@ void ObjectWriter::Flush()
 
 void ObjectWriter::WriteOut(std::string_view data)
 {
-    // A short write (a full disk) says nothing of its cause; writing the rest again fails at
-    // once with the system's reason.
-    qint64 done = 0;
-    while (done < qint64(data.size())) {
-        const qint64 n = m_output.write(data.data() + done, qint64(data.size()) - done);
-        if (n <= 0)
-            throw EFileError(m_output.errorString());
-        done += n;
-    }
-    m_flushed += done;
+    if (!WriteAll(m_output, data.data(), qint64(data.size())))
+        throw EFileError(m_output.errorString());
+    m_flushed += qint64(data.size());
 }
 
 }  // namespace vp::pdf

@@ -62,7 +62,7 @@ void PdfPaintEngine::BeginPage(int width, int height)
     m_pagePictures.clear();
     ResetEmitted();
     // Device pixels, y downwards, to points from the bottom left.
-    const double scale = 72.0 / kDpi;
+    const double scale = units::PixelsToPoints(1.0, kDpi);
     AppendNumber(m_content, scale);
     m_content += "0 0 ";
     AppendNumber(m_content, -scale);
@@ -322,22 +322,23 @@ void PdfPaintEngine::FillPattern(const QPainterPath& device, const QBrush& brush
         if (!texture.isNull())
             color = texture.pixelColor(0, 0);
     }
+    auto fillIn = [&](const QColor& c) {
+        SetFillColor(c);
+        AppendPath(device, false);
+        m_content += device.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
+    };
     const bool horizontal = style == Qt::HorPattern || style == Qt::CrossPattern;
     const bool vertical = style == Qt::VerPattern || style == Qt::CrossPattern;
     const bool falling = style == Qt::FDiagPattern || style == Qt::DiagCrossPattern;
     const bool rising = style == Qt::BDiagPattern || style == Qt::DiagCrossPattern;
     if (!horizontal && !vertical && !falling && !rising) {
-        SetFillColor(color);
-        AppendPath(device, false);
-        m_content += device.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
+        fillIn(color);
         return;
     }
     const QRectF box = device.boundingRect();
     // Beyond any page: a few hundred thousand lines would say nothing more than its colour.
     if (!(box.width() + box.height() < 1e6)) {
-        SetFillColor(color);
-        AppendPath(device, false);
-        m_content += device.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n";
+        fillIn(color);
         return;
     }
     m_content += "q\n";
